@@ -1,0 +1,58 @@
+#include "search/result_parser.h"
+
+#include <gtest/gtest.h>
+
+#include "net/endpoints.h"
+
+namespace sarvoke {
+namespace {
+
+Text HitLine(int n) {
+  const Text id = std::to_string(n);
+  return "<h3 class=\"t\"><a data-click=\"{'F':'1'}\"  href=\"http://pan/share/link?shareid=" + id +
+         "&uk=1\"   target=\"_blank\" >x" + id + "</a></h3>     <font size=-1>文件名:file" + id +
+         ".txt 文件大小:" + id + "K 分享者:s 分享时间:2013-01-01 00:00 下载次数:" + id + "</font><br>\n";
+}
+
+// A line that opens a hit and then offers the lazy groups thousands of ways to continue, none of
+// which ever ends the hit.
+Text PoisonedLine() {
+  Text line = "}\"  href=\"";
+  for (int i = 0; i < 60; ++i)
+    line +=
+        "x\"   target=\"_blank\" >y</a></h3>     <font size=-1>文件名:a 文件大小:b 分享者:c 分享时间:d "
+        "下载次数:e ";
+  return line + "\n";
+}
+
+class ParsePage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The publisher is never reachable here: a page without hits costs no wait.
+    Endpoints e = DefaultEndpoints();
+    e.publisherHost = "127.0.0.1:1";
+    SetCurrentEndpoints(e);
+    app = CreateApp(".");
+    view = AttachHeadlessView(app->window);
+  }
+  void TearDown() override { SetCurrentEndpoints(DefaultEndpoints()); }
+  std::shared_ptr<App> app;
+  std::shared_ptr<HeadlessView> view;
+};
+
+TEST_F(ParsePage, PoisonedLinesAreSkippedAndTheHitsAroundThemKept) {
+  Text page = "<html>\n";
+  for (int n = 1; n <= 40; ++n) {
+    page += HitLine(n);
+    if (n % 10 == 0) page += PoisonedLine();
+  }
+  app->search.pageText = page;
+  ParseResultsPage(*app);
+  ASSERT_EQ(app->search.hits.size(), 40u);
+  EXPECT_EQ(app->search.hits[39].fileName, "file40.txt");
+  EXPECT_EQ(app->window.RowCount("超级列表框1"), 40);
+  EXPECT_TRUE(RecordedMessages(*view).empty());
+}
+
+}  // namespace
+}  // namespace sarvoke
