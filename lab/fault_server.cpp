@@ -295,6 +295,10 @@ const char* FaultName(MailFault fault) {
       return "POP3 sends the mail one byte a second";
     case MailFault::Pop3RefusesTheMail:
       return "POP3 counts the mail and refuses to send it";
+    case MailFault::Pop3CutsTheMail:
+      return "POP3 closes the connection 60 % into the mail";
+    case MailFault::Pop3ExtraLine:
+      return "POP3 answers the status with an extra line";
     case MailFault::SmtpRefusesLogin:
       return "SMTP refuses the login";
     case MailFault::SmtpRefusesAtOnce:
@@ -444,6 +448,9 @@ struct FaultServer::Impl {
         answer = "+OK\r\n";
       } else if (verb == "STAT") {
         answer = held.empty() ? "+OK 0 0\r\n" : "+OK 1 " + std::to_string(held.size()) + "\r\n";
+        if (fault == MailFault::Pop3ExtraLine) answer += "+OK\r\n";
+      } else if (verb == "LIST" && line.size() > 5) {
+        answer = held.empty() ? "-ERR no such message\r\n" : "+OK 1 " + std::to_string(held.size()) + "\r\n";
       } else if (verb == "LIST") {
         answer = held.empty() ? "+OK\r\n.\r\n" : "+OK\r\n1 " + std::to_string(held.size()) + "\r\n.\r\n";
       } else if (verb == "RETR" && !held.empty() && fault != MailFault::Pop3RefusesTheMail) {
@@ -453,7 +460,11 @@ struct FaultServer::Impl {
           stuffed += held[i];
         }
         if (!c.Send("+OK " + std::to_string(held.size()) + " octets\r\n", drip)) return;
-        if (!c.Send(stuffed + "\r\n.\r\n", drip || fault == MailFault::Pop3DripsTheMail)) return;
+        if (fault == MailFault::Pop3CutsTheMail) {
+          c.Send(stuffed.substr(0, stuffed.size() * 6 / 10), false);
+          return;
+        }
+        if (!c.Send(stuffed + ".\r\n", drip || fault == MailFault::Pop3DripsTheMail)) return;
         continue;
       } else if (verb == "QUIT") {
         c.Send("+OK bye\r\n", drip);
@@ -554,7 +565,11 @@ void FaultServer::SetMailFault(MailFault fault) {
 
 void FaultServer::SetPop3Mail(const std::string& rfc5322) {
   std::lock_guard lock(impl_->mutex);
+  // The mail's last line ends with CR LF on the wire, and LIST counts it.
   impl_->mail = rfc5322;
+  if (!impl_->mail.empty() &&
+      impl_->mail.compare(impl_->mail.size() - std::min<std::size_t>(2, impl_->mail.size()), 2, "\r\n") != 0)
+    impl_->mail += "\r\n";
 }
 
 std::vector<std::string> FaultServer::HttpTargets() const {

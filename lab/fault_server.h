@@ -43,6 +43,8 @@ enum class MailFault {
   Pop3Drips,           // every POP3 answer one byte a second, the greeting included
   Pop3DripsTheMail,    // the greeting and the answers at once, the retrieved mail one byte a second
   Pop3RefusesTheMail,  // the status counts the mail, its retrieval is answered "-ERR"
+  Pop3CutsTheMail,     // the retrieval sends 60 % of the mail, then closes the connection
+  Pop3ExtraLine,       // the status answer comes with one line too many: every later answer is a step late
   SmtpRefusesLogin,    // AUTH is answered 535
   SmtpRefusesAtOnce,   // the greeting is 554: the server takes no mail
   SmtpDrips,           // every SMTP answer one byte a second

@@ -9,6 +9,7 @@
 #include "platform/pop3_client.h"
 #include "platform/read_url.h"
 #include "platform/smtp_client.h"
+#include "platform/threads.h"
 #include "text/date_time.h"
 #include "text/text_between.h"
 
@@ -19,14 +20,48 @@ namespace {
 // services that never answer cannot keep the window busy for the HTTP stack's minute each.
 constexpr long kQqServiceDeadlineMs = 10000;
 
+// A QQ nickname is a few characters; a time text is "2013-04-20 12:00:00". Anything much longer is no
+// answer of those services and must not grow every reader's board.
+constexpr std::size_t kMaxNicknameBytes = 64;
+constexpr std::size_t kMaxTimeBytes = 32;
+
+// Room left in the read limit for the header lines that the servers add to a mail on its way.
+constexpr std::size_t kMailHeaderRoom = 64 * 1024;
+
 constexpr std::string_view kReservedMessage = "昵称和留言内容中不可以出现-、\\、|三个字符。";
 
 bool HoldsReserved(std::string_view text) {
   return TextContains(text, "-") || TextContains(text, "\\") || TextContains(text, "|");
 }
 
+// A service's answer as it may stand in an entry: without the entry's separators (-, \, |), which would
+// cut every later reader's board in the wrong place, without the braces of a setting token, which would
+// set the board's settings for every reader, and without line breaks.
 Text WithoutReserved(std::string_view text) {
-  return TextReplaceAll(TextReplaceAll(TextReplaceAll(text, "-", ""), "\\", ""), "|", "");
+  Text out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t len = CharLengthAt(text, i);
+    const char c = text[i];
+    if (len > 1 || std::string_view("-\\|{}\r\n").find(c) == std::string_view::npos) out.append(text, i, len);
+    i += len;
+  }
+  return out;
+}
+
+// A time as the QQ time service gives it: digits with "-", "/", ":", "." or blanks between them, starting
+// with a digit, at most 32 bytes. Anything else is no time and is not written into the board.
+bool IsPlausibleTime(std::string_view text) {
+  if (text.empty() || text.size() > kMaxTimeBytes || text[0] < '0' || text[0] > '9') return false;
+  int digits = 0;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') {
+      ++digits;
+    } else if (std::string_view("-/:. ").find(c) == std::string_view::npos) {
+      return false;
+    }
+  }
+  return digits >= 6;
 }
 
 }  // namespace
@@ -49,14 +84,18 @@ Text FetchQqNickname(const Text& qq) {
   const Text page = TextFromBytes(HttpFetch("http://" + CurrentEndpoints().qqProfileHost +
                                                 "/fcg-bin/cgi_get_portrait.fcg?uins=" + qq + "&get_nick=1",
                                             {.deadlineMs = kQqServiceDeadlineMs}));
-  // A nickname holding an entry's separators would cut every later reader's board in the wrong place.
-  return WithoutReserved(TextBetween(page, ",\"", "\""));
+  return TextLeftWhole(WithoutReserved(TextLeftWhole(TextBetween(page, ",\"", "\""), 4 * kMaxNicknameBytes)),
+                       kMaxNicknameBytes);
 }
 
 Text FetchServerTime() {
   const Text text = TextFromBytes(
       ReadUrl("http://" + CurrentEndpoints().qqTimeHost + "/cgi-bin/cgi_svrtime", kQqServiceDeadlineMs));
-  return TextReplaceAll(text, "\r\n", "");
+  if (text.size() > 4 * kMaxTimeBytes) return Text();
+  Text time = TextReplaceAll(text, "\r\n", "");
+  const std::size_t first = time.find_first_not_of(" \t\r\n"), last = time.find_last_not_of(" \t\r\n");
+  time = first == Text::npos ? Text() : time.substr(first, last - first + 1);
+  return IsPlausibleTime(time) ? time : Text();
 }
 
 Text LocalTimeText() {
@@ -85,14 +124,26 @@ void PostBoardEntry(App& app) {
     readable = !newest.empty();
   }
   Pop3Quit(session);
-  if (!readable) {
-    // Mailing the new entry alone would take every earlier post from every reader's board.
+  // The mail is decoded and its entries read off the window's thread: a large board takes a while, and
+  // the window keeps painting meanwhile.
+  Text boardText;
+  std::vector<BoardEntry> entries;
+  bool parsed = false;
+  if (readable) {
+    RunPumping([&] {
+      if (count > 0) boardText = MailBodyText(newest);
+      entries = ParseBoardEntries(boardText);
+      parsed = true;
+    });
+  }
+  if (!readable || !parsed) {
+    // Mailing the new entry alone, or a part of the board, would take every other post from every
+    // reader's board.
     w.MessageBox(Text(kPostUnreadableBoard));
     RefreshBoard(app);
     return;
   }
-  b.boardText = count > 0 ? MailBodyText(newest) : Text();
-  std::vector<BoardEntry> entries = ParseBoardEntries(b.boardText);
+  b.boardText = std::move(boardText);
   if (!entries.empty()) {
     b.entries = std::move(entries);
     b.boardText = TextReplaceAll(b.boardText, "\r\n", "");
@@ -119,6 +170,14 @@ void PostBoardEntry(App& app) {
   mail.to = a.address;
   mail.subject = "聊天内容";
   mail.body = b.boardText + entry;
+  // A board mailed over the size that a read takes could never be read again, by anybody.
+  std::size_t mailBytes = kMaxMailBytes;
+  RunPumping([&] { mailBytes = ComposeMail(mail).size(); });
+  if (mailBytes + kMailHeaderRoom > kMaxMailBytes) {
+    w.MessageBox(Text(kBoardFull));
+    RefreshBoard(app);
+    return;
+  }
   const Text error = SmtpSend(a.smtpHost, a.smtpPort, a.address, a.password, mail);
   if (error.empty()) {
     w.MessageBox(Text(kPostSucceeded));

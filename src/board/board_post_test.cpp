@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "net/endpoints.h"
+#include "support/recording_http_server.h"
+#include "text/code_page.h"
+
 namespace sarvoke {
 namespace {
 
@@ -46,6 +50,64 @@ TEST(BoardPost, LocalTimeInTheServicesShape) {
   EXPECT_EQ(t[4], '-');
   EXPECT_EQ(t[10], ' ');
   EXPECT_EQ(t[13], ':');
+}
+
+// The QQ services' answers go into the board that every reader reads: an answer that is no time, or a
+// nickname holding an entry's separators or a setting token's braces, must not forge an entry or set the
+// board's settings, and no answer may grow the board without bound.
+TEST(BoardPost, ServiceAnswersAreBoundedAndCarryNoSeparators) {
+  RecordingHttpServer server;
+  std::string timeAnswer, nickAnswer;
+  server.Route("/cgi-bin/cgi_svrtime", [&](const RecordedRequest&) {
+    return HttpReply{200, {}, timeAnswer};
+  });
+  server.Route("/fcg-bin/cgi_get_portrait.fcg", [&](const RecordedRequest&) {
+    return HttpReply{200, {}, "portraitCallBack({\"1\":[\"http://a/1\",1,\"" + nickAnswer + "\",0]})"};
+  });
+  const Endpoints saved = CurrentEndpoints();
+  Endpoints e = saved;
+  e.qqTimeHost = e.qqProfileHost = "127.0.0.1:" + std::to_string(server.Port());
+  SetCurrentEndpoints(e);
+  struct TimeRow {
+    const char* label;
+    std::string answer;
+    Text want;
+  } times[] = {
+      {"the service's own shape", "2024-01-02 03:04:05\r\n", "2024-01-02 03:04:05"},
+      {"slashes, a bare line feed at the end", "2013/4/20 12:00\n", "2013/4/20 12:00"},
+      {"a forged entry and setting tokens", AnsiToUtf8("2024|伪造-假的留言\\2024|{条数}(1){置顶}(pwned)"),
+       ""},
+      {"markup", "<b>2024-01-02</b>", ""},
+      {"a time followed by 30 MB", "2024-01-02 03:04:05" + std::string(30 << 20, '1'), ""},
+      {"nothing", "", ""},
+  };
+  for (const TimeRow& r : times) {
+    SCOPED_TRACE(r.label);
+    timeAnswer = r.answer;
+    EXPECT_EQ(FetchServerTime(), r.want);
+  }
+  // A letter and 40 Chinese characters (81 bytes) keep the letter and 31 characters (63 bytes): the 32nd
+  // would end at byte 65.
+  std::string longChinese = "x", cutChinese = "x";
+  for (int i = 0; i < 40; ++i) longChinese += "明";
+  for (int i = 0; i < 31; ++i) cutChinese += "明";
+  struct NickRow {
+    const char* label;
+    std::string answer;  // in code page 936, as the service sends it
+    Text want;
+  } nicks[] = {
+      {"a plain nickname", "小明", "小明"},
+      {"separators and token braces", "{条数}(1)-小\\明|{置顶}(x)", "条数(1)小明置顶(x)"},
+      {"line breaks", "a\r\nb", "ab"},
+      {"30 MB", std::string(30 << 20, 'x'), Text(64, 'x')},
+      {"Chinese cut at a character's end", longChinese, cutChinese},
+  };
+  for (const NickRow& r : nicks) {
+    SCOPED_TRACE(r.label);
+    nickAnswer = r.answer;
+    EXPECT_EQ(FetchQqNickname("1"), r.want);
+  }
+  SetCurrentEndpoints(saved);
 }
 
 }  // namespace

@@ -25,6 +25,16 @@ bool IsHostName(std::string_view host) {
   });
 }
 
+Text WithoutControls(std::string_view text) {
+  Text out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b >= 0x20 && b != 0x7F) out += ch;
+  }
+  return out;
+}
+
 bool BodyDeclaresUtf8(const Bytes& body) {
   const std::size_t limit = std::min(body.size(), kUtf8Window - 1 + kUtf8Mark.size());
   const auto end = body.begin() + static_cast<std::ptrdiff_t>(limit);
@@ -69,7 +79,9 @@ Bytes Fetch(const Text& url, const HttpFetchArgs& a, int followed) {
     if (!request) return {};
   }
 
-  if (!TextContains(block, "Referer:")) block += (block.empty() ? "Referer: " : "\r\nReferer: ") + url;
+  // The address may hold text from a page (a sharer's key): a line break in it must not end the line.
+  if (!TextContains(block, "Referer:"))
+    block += (block.empty() ? "Referer: " : "\r\nReferer: ") + WithoutControls(url);
   if (!TextContains(block, "Accept:")) block += "\r\nAccept: */*";
   if (!TextContains(block, "Accept-Language:")) block += "\r\nAccept-Language: zh-cn";
   if (!TextContains(block, "Content-Type:")) block += "\r\nContent-Type: application/x-www-form-urlencoded";

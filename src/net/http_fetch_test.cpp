@@ -71,6 +71,37 @@ TEST_F(HttpFetchTest, ExtraHeadersComeBackAsTheWholeBlockSent) {
   EXPECT_EQ(r.HeaderBlock().substr(r.HeaderBlock().find("Referer:")), extra);
 }
 
+// Text from outside (a key read off a page, a caller's block) never ends a header line early: whatever
+// control characters it carries, the server sees the program's lines and no line of the text's making.
+TEST_F(HttpFetchTest, NoHeaderLineCarriesAControlCharacter) {
+  RawHttpServer server(Always(Ok()));
+  struct Row {
+    const char* label;
+    std::string path;
+    Text extra;
+  } rows[] = {
+      {"CR LF in the address", "/share/home?uk=1\r\nHost: evil\r\nX-Injected: 1", ""},
+      {"a bare LF and a bare CR in the address", "/a?uk=1\nX-Injected: 1\rX-Injected: 2", ""},
+      {"control characters in the caller's lines", "/b", "X-Note: a\rX-Injected: 1\x01\x7f"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.label);
+    const int before = server.RequestCount();
+    Text extra = r.extra;
+    HttpFetch(server.Url("") + r.path, {.extraHeaders = extra.empty() ? nullptr : &extra});
+    ASSERT_EQ(server.RequestCount(), before + 1);
+    const RawRequest req = server.Requests().back();
+    EXPECT_EQ(req.HeaderCount("X-Injected"), 0);
+    EXPECT_EQ(req.HeaderCount("Host"), 1);
+    for (const std::string& line : req.headerLines) {
+      for (const char ch : line) {
+        const auto b = static_cast<unsigned char>(ch);
+        EXPECT_TRUE(b >= 0x20 && b != 0x7F) << "in the line: " << line;
+      }
+    }
+  }
+}
+
 TEST_F(HttpFetchTest, AgentAndDefaultLineRules) {
   struct Row {
     const char* label;

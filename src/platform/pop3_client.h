@@ -6,7 +6,7 @@
 //   if (Pop3Connect(session, "pop.163.com", 110, "a@163.com", "secret", 3000)) {
 //     int count = 0;
 //     Pop3Status(session, count);
-//     Bytes mail = Pop3Retrieve(session, count);   // the raw mail, as the server sent it
+//     Bytes mail = Pop3Retrieve(session, count);   // the raw mail, as the server sent it, or empty
 //   }                                              // QUIT
 #pragma once
 
@@ -40,7 +40,9 @@ bool Pop3Connect(Pop3Session& session, const Text& host, int port, const Text& u
                  int waitMs);
 // The number of mails in the mailbox (STAT); false on failure.
 bool Pop3Status(Pop3Session& session, int& count);
-// Mail `number` (from 1) as the server sent it; empty for a number below 1 or on failure.
+// Mail `number` (from 1) as the server sent it; empty for a number below 1 or on failure. A mail is whole
+// only when it is exactly as long as the server's LIST announces it: a mail cut short by a closed
+// connection, or answered out of step, fails the retrieval.
 Bytes Pop3Retrieve(Pop3Session& session, int number);
 // Ends the session with QUIT now.
 void Pop3Quit(Pop3Session& session);

@@ -1,5 +1,8 @@
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 
 #include "platform/curl_pump.h"
@@ -92,31 +95,49 @@ bool Pop3Connect(Pop3Session& session, const Text& host, int port, const Text& u
   return true;
 }
 
+namespace {
+
+// A one-line command whose answer is its status line ("+OK 3 1024"): sent without a body (else the client
+// waits for a list), the line read from the header callback. The numbers behind "+OK " of the last status
+// line; false on failure or when the line holds fewer than `wanted` numbers.
+bool StatusLineNumbers(Pop3Connection& c, const std::string& path, const char* command, int wanted,
+                       long long* numbers) {
+  std::string line;
+  auto onHeader = +[](char* p, size_t size, size_t n, void* user) -> size_t {
+    auto* s = static_cast<std::string*>(user);
+    if (s->size() < 4096) s->append(p, size * n);
+    return size * n;
+  };
+  curl_easy_setopt(c.easy, CURLOPT_HEADERFUNCTION, onHeader);
+  curl_easy_setopt(c.easy, CURLOPT_HEADERDATA, &line);
+  const bool ok = Command(c, path, command, true, nullptr);
+  curl_easy_setopt(c.easy, CURLOPT_HEADERFUNCTION, nullptr);
+  curl_easy_setopt(c.easy, CURLOPT_HEADERDATA, nullptr);
+  if (!ok) return false;
+  const auto at = line.rfind("+OK ");
+  if (at == std::string::npos) return false;
+  std::size_t i = at + 4;
+  for (int k = 0; k < wanted; ++k) {
+    while (i < line.size() && line[i] == ' ') ++i;
+    const std::size_t first = i;
+    long long n = 0;
+    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+      if (n < INT64_MAX / 10 - 10) n = n * 10 + (line[i] - '0');
+    }
+    if (i == first) return false;
+    numbers[k] = n;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool Pop3Status(Pop3Session& session, int& count) {
   count = 0;
   Pop3Connection* c = session.connection();
   if (!c) return false;
-  // STAT answers on its status line: it is sent without a body (else the client waits for a list), and
-  // the line is read from the header callback.
-  std::string line;
-  auto onHeader = +[](char* p, size_t size, size_t n, void* user) -> size_t {
-    static_cast<std::string*>(user)->append(p, size * n);
-    return size * n;
-  };
-  curl_easy_setopt(c->easy, CURLOPT_HEADERFUNCTION, onHeader);
-  curl_easy_setopt(c->easy, CURLOPT_HEADERDATA, &line);
-  const bool ok = Command(*c, "/", "STAT", true, nullptr);
-  curl_easy_setopt(c->easy, CURLOPT_HEADERFUNCTION, nullptr);
-  curl_easy_setopt(c->easy, CURLOPT_HEADERDATA, nullptr);
-  if (!ok) return false;
-  // "+OK 3 1024": the last status line the server sent.
-  const auto at = line.rfind("+OK ");
-  if (at == std::string::npos) return false;
   long long n = 0;
-  std::size_t i = at + 4;
-  for (; i < line.size() && line[i] >= '0' && line[i] <= '9' && n < INT32_MAX; ++i)
-    n = n * 10 + (line[i] - '0');
-  if (i == at + 4) return false;
+  if (!StatusLineNumbers(*c, "/", "STAT", 1, &n)) return false;
   count = static_cast<int>(std::min<long long>(n, INT32_MAX));
   return true;
 }
@@ -124,8 +145,17 @@ bool Pop3Status(Pop3Session& session, int& count) {
 Bytes Pop3Retrieve(Pop3Session& session, int number) {
   Pop3Connection* c = session.connection();
   if (!c || number < 1) return {};
+  // The client takes a connection that closes before the mail's end marker, or a session that is out of
+  // step, as a mail that ended there. Only the size the server announces tells a whole mail from a cut
+  // one: a board taken for whole when it was not would lose every entry behind the cut with the next
+  // post.
+  const std::string path = "/" + std::to_string(number);
+  long long listed[2] = {0, 0};  // "+OK n size"
+  if (!StatusLineNumbers(*c, path, "LIST", 2, listed) || listed[0] != number) return {};
+  if (listed[1] < 0 || static_cast<unsigned long long>(listed[1]) > kMaxMailBytes) return {};
   Sink sink;
-  if (!Command(*c, "/" + std::to_string(number), nullptr, false, &sink)) return {};
+  if (!Command(*c, path, nullptr, false, &sink)) return {};
+  if (sink.data.size() != static_cast<std::size_t>(listed[1])) return {};
   return std::move(sink.data);
 }
 

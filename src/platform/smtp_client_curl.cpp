@@ -121,8 +121,11 @@ Text SmtpSend(const Text& host, int port, const Text& user, const Text& password
   curl_easy_setopt(e, CURLOPT_READDATA, &upload);
   curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(upload.data.size()));
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(waitMs));
-  curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, 10L);
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, 60000L);
+  // A large mail takes the server a while to store before it answers the final dot: reporting a failure
+  // for a mail the server then takes would be wrong, so the waits grow with the mail (1 s and 2 s a MB).
+  const long megabytes = static_cast<long>(upload.data.size() >> 20);
+  curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, 10L + megabytes);
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, 60000L + 2000L * megabytes);
   char detail[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, detail);
   // Through a multi handle, so that the window keeps painting on the GUI thread; its cleanup ends the

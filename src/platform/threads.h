@@ -9,4 +9,9 @@ namespace sarvoke {
 // Starts `routine` on a new detached thread; false when no thread could be started.
 bool StartThread(std::function<void()> routine);
 
+// Runs `work` on a thread of its own and waits for it, letting the window's events run meanwhile (see
+// event_pump.h), so that a long computation in a handler leaves the window painting. Runs `work` on the
+// calling thread when no thread could be started.
+void RunPumping(const std::function<void()>& work);
+
 }  // namespace sarvoke

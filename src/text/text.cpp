@@ -170,6 +170,16 @@ Text AsciiLower(std::string_view text) { return MapAscii(text, 'A', 'Z', 'a' - '
 Text AsciiUpper(std::string_view text) { return MapAscii(text, 'a', 'z', 'A' - 'a'); }
 
 Text TextLeft(std::string_view text, std::size_t count) { return Text(text.substr(0, count)); }
+Text TextLeftWhole(std::string_view text, std::size_t count) {
+  if (count >= text.size()) return Text(text);
+  std::size_t end = 0;
+  while (end < text.size()) {
+    const std::size_t next = end + CharLengthAt(text, end);
+    if (next > count) break;
+    end = next;
+  }
+  return Text(text.substr(0, end));
+}
 Text TextRight(std::string_view text, std::size_t count) {
   return count >= text.size() ? Text(text) : Text(text.substr(text.size() - count));
 }

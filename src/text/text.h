@@ -86,6 +86,9 @@ Text AsciiUpper(std::string_view text);
 // The first `count` bytes / the last `count` bytes (the whole text when it is shorter).
 Text TextLeft(std::string_view text, std::size_t count);
 Text TextRight(std::string_view text, std::size_t count);
+// At most `count` bytes from the start, ending at a character's end: a double-byte character that would
+// be cut in two is left out whole.
+Text TextLeftWhole(std::string_view text, std::size_t count);
 
 // The leading decimal number of a text as an integer: optional blanks, an optional sign, digits;
 // 0 when there are none. Values beyond the 32-bit range saturate.

@@ -86,6 +86,18 @@ TEST(TextHelpers, TextToIntTakesTheLeadingNumber) {
   }
 }
 
+TEST(TextHelpers, TextLeftWholeNeverCutsACharacter) {
+  const Text t = "ab中文c";  // a b, two double-byte characters, c: 7 bytes
+  struct Row {
+    std::size_t count;
+    Text want;
+  } rows[] = {{0, ""}, {2, "ab"}, {3, "ab"}, {4, "ab中"}, {5, "ab中"}, {6, "ab中文"}, {7, t}, {100, t}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.count);
+    EXPECT_EQ(TextLeftWhole(t, r.count), r.want);
+  }
+}
+
 TEST(TextFromBytes, EndsAtTheFirstZeroByte) {
   EXPECT_EQ(TextFromBytes(Bytes{'a', 'b', 0, 'c'}), "ab");
   EXPECT_EQ(TextFromBytes(Bytes{}), "");

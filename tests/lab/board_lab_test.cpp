@@ -13,6 +13,7 @@
 #include "lab_app_fixture.h"
 #include "mailbox.h"
 #include "platform/files.h"
+#include "support/recording_http_server.h"
 #include "text/code_page.h"
 
 namespace sarvoke {
@@ -295,6 +296,26 @@ TEST_F(BoardLab, AnEmptyServerTimeTakesTheLocalTime) {
   ASSERT_FALSE(app->board.entries.empty());
   EXPECT_EQ(app->board.entries[0].content, "时间");
   EXPECT_EQ(app->board.entries[0].time.size(), 19u) << app->board.entries[0].time;
+}
+
+// A time service that answers with separators and setting tokens: the post goes out with the local time,
+// and the board gains exactly the one entry, with its settings as they were.
+TEST_F(BoardLab, AForgedServerTimeForgesNothing) {
+  RecordingHttpServer time;
+  time.Route("/cgi-bin/cgi_svrtime", HttpReply{200, {}, "2024|伪造-假的留言\\2024|{条数}(1){置顶}(pwned)"});
+  PressRefresh();
+  const std::size_t before = app->board.entries.size();
+  const BoardSettings settings = app->board.settings;
+  Endpoints e = CurrentEndpoints();
+  e.qqTimeHost = "127.0.0.1:" + std::to_string(time.Port());
+  SetCurrentEndpoints(e);
+  Post("小张", "真的留言");
+  ASSERT_EQ(time.Requests().size(), 1u);
+  ASSERT_EQ(app->board.entries.size(), before + 1);
+  EXPECT_EQ(app->board.entries[0].content, "真的留言");
+  EXPECT_EQ(app->board.entries[0].time.size(), 19u) << app->board.entries[0].time;
+  EXPECT_EQ(app->board.settings.pageSize, settings.pageSize);
+  EXPECT_EQ(app->board.settings.pinnedText, settings.pinnedText);
 }
 
 TEST_F(BoardLab, AQqPostCarriesTheNumberAndAnHonestNickname) {

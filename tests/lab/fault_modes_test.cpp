@@ -405,7 +405,8 @@ class FaultModes : public ::testing::Test {
 
   // "提交" with the mail servers at fault: the message, no mail sent, posting still open.
   void PostRow(MailFault fault, const Text& expected) {
-    const bool pop3 = fault == MailFault::Pop3Drips || fault == MailFault::Pop3DripsTheMail;
+    const bool pop3 = fault == MailFault::Pop3Drips || fault == MailFault::Pop3DripsTheMail ||
+                      fault == MailFault::Pop3CutsTheMail || fault == MailFault::Pop3ExtraLine;
     faults->SetPop3Mail(lab::SeedMail(AnsiToUtf8("甲-乙\\2013-01-01|"), lab->BoardMailbox()));
     faults->SetMailFault(fault);
     UseFaultMailServers(pop3, !pop3);
@@ -498,6 +499,15 @@ TEST_F(FaultModes, RefreshWithPop3AtFault) {
                           [&](MailFault f) { RefreshRow(f); });
 }
 
+// A mail cut short, or a session a line out of step, is a failed read, never a shorter board: the page
+// stays, and a post mails nothing (it would have taken every entry behind the cut from the board).
+TEST_F(FaultModes, Pop3MailCutShort) {
+  ForEachFault<MailFault>({MailFault::Pop3CutsTheMail, MailFault::Pop3ExtraLine},
+                          [&](MailFault f) { RefreshRow(f); });
+  ForEachFault<MailFault>({MailFault::Pop3CutsTheMail, MailFault::Pop3ExtraLine},
+                          [&](MailFault f) { PostRow(f, Text(kPostUnreadableBoard)); });
+}
+
 TEST_F(FaultModes, PostWithSmtpRefusing) {
   ForEachFault<MailFault>({MailFault::SmtpRefusesLogin, MailFault::SmtpRefusesAtOnce, MailFault::SmtpDrips},
                           [&](MailFault f) { PostRow(f, Text(kPostFailed)); });
@@ -586,6 +596,29 @@ TEST_F(FaultModes, ATwentyMegabyteBoard) {
            std::to_string(app->board.entries.size()) + " entries, page 1 shown, " + MessagesText(Messages()),
            seconds);
   ASSERT_TRUE(lab->ReseedMailbox());
+}
+
+// A board that reads within the limit of a mail but would be mailed back over it (base64 makes the 24 MB
+// of an 8-bit mail 33 MB): the post is refused as the board being full, nothing is mailed, and the board
+// stays readable for everybody.
+TEST_F(FaultModes, ABoardAtTheReadLimitTakesNoPost) {
+  int count = 0;
+  const Text board = LargeBoard(std::size_t{24} << 20, count);
+  faults->SetPop3Mail("From: " + lab->BoardMailbox() + "\r\nTo: " + lab->BoardMailbox() +
+                      "\r\nSubject: x\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=GBK\r\n"
+                      "Content-Transfer-Encoding: 8bit\r\n\r\n" +
+                      board);
+  UseFaultMailServers(true, true);
+  app->window.SetText(Text(kNicknameBox), "小张");
+  app->window.SetText(Text(kMessageBox), "满了吗");
+  const std::size_t commandsBefore = faults->MailCommands().size();
+  const GuiRun run = PressPost(Text(kBoardFull));
+  const std::vector<std::string> commands = faults->MailCommands();
+  for (std::size_t i = commandsBefore; i < commands.size(); ++i)
+    EXPECT_NE(commands[i].rfind("SMTP", 0), 0u) << "nothing is mailed: " << commands[i];
+  EXPECT_TRUE(app->board.postAllowed);
+  EXPECT_EQ(app->board.entries.size(), static_cast<std::size_t>(count)) << "the refresh read the board whole";
+  PrintRow("post", "a 24 MB board, 8-bit", MessagesText(Messages()), run.seconds, run.longestGap);
 }
 
 // --- the rows that wait for the give-up times: one test each, label `faults` ---
