@@ -299,6 +299,8 @@ const char* FaultName(MailFault fault) {
       return "POP3 closes the connection 60 % into the mail";
     case MailFault::Pop3ExtraLine:
       return "POP3 answers the status with an extra line";
+    case MailFault::Pop3UserPassOnly:
+      return "POP3 offers APOP and SASL but takes only USER and PASS";
     case MailFault::SmtpRefusesLogin:
       return "SMTP refuses the login";
     case MailFault::SmtpRefusesAtOnce:
@@ -437,13 +439,17 @@ struct FaultServer::Impl {
       held = mail;
     }
     const bool drip = fault == MailFault::Pop3Drips;
-    if (!c.Send("+OK fault POP3 ready\r\n", drip)) return;
+    const bool userPassOnly = fault == MailFault::Pop3UserPassOnly;
+    if (!c.Send(userPassOnly ? "+OK fault POP3 ready <1896.697170952@fault>\r\n" : "+OK fault POP3 ready\r\n",
+                drip))
+      return;
     std::string line;
     while (c.ReadLine(line)) {
       const std::string verb = Verb("POP3", line);
       std::string answer;
       if (verb == "CAPA") {
-        answer = "+OK\r\nUSER\r\nUIDL\r\n.\r\n";
+        answer = userPassOnly ? "+OK\r\nUSER\r\nSASL PLAIN LOGIN\r\nUIDL\r\n.\r\n"
+                              : "+OK\r\nUSER\r\nUIDL\r\n.\r\n";
       } else if (verb == "USER" || verb == "PASS" || verb == "NOOP") {
         answer = "+OK\r\n";
       } else if (verb == "STAT") {

@@ -45,6 +45,7 @@ enum class MailFault {
   Pop3RefusesTheMail,  // the status counts the mail, its retrieval is answered "-ERR"
   Pop3CutsTheMail,     // the retrieval sends 60 % of the mail, then closes the connection
   Pop3ExtraLine,       // the status answer comes with one line too many: every later answer is a step late
+  Pop3UserPassOnly,    // greets with an APOP time stamp and lists SASL PLAIN, but takes only USER and PASS
   SmtpRefusesLogin,    // AUTH is answered 535
   SmtpRefusesAtOnce,   // the greeting is 554: the server takes no mail
   SmtpDrips,           // every SMTP answer one byte a second

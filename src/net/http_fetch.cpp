@@ -25,16 +25,6 @@ bool IsHostName(std::string_view host) {
   });
 }
 
-Text WithoutControls(std::string_view text) {
-  Text out;
-  out.reserve(text.size());
-  for (const char ch : text) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b >= 0x20 && b != 0x7F) out += ch;
-  }
-  return out;
-}
-
 bool BodyDeclaresUtf8(const Bytes& body) {
   const std::size_t limit = std::min(body.size(), kUtf8Window - 1 + kUtf8Mark.size());
   const auto end = body.begin() + static_cast<std::ptrdiff_t>(limit);

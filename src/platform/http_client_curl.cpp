@@ -205,18 +205,6 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
-// A header line as it may go out: no CR, LF or other control character (a tab aside) from whatever text
-// it was made of, so that no text from outside can end the line and start one of its own.
-std::string WithoutControls(std::string_view line) {
-  std::string out;
-  out.reserve(line.size());
-  for (const char ch : line) {
-    const auto b = static_cast<unsigned char>(ch);
-    if ((b >= 0x20 && b != 0x7F) || b == '\t') out += ch;
-  }
-  return out;
-}
-
 // The header block as curl's list. curl drops a line "Name:" with nothing behind it and would instead
 // suppress its own line of that name; "Name;" makes it send "Name:" as WinInet does.
 curl_slist* HeaderList(const Text& block, bool dropCredentials) {
@@ -229,7 +217,8 @@ curl_slist* HeaderList(const Text& block, bool dropCredentials) {
     std::string line = block.substr(begin, end - begin);
     begin = end + 2;
     if (line.find('\0') != std::string::npos) continue;
-    line = WithoutControls(line);
+    // No CR, LF or other control character from whatever text the line was made of.
+    line = WithoutControls(line, true);
     if (line.empty()) continue;
     if (dropCredentials && (StartsWithNoCase(line, "Cookie:") || StartsWithNoCase(line, "Authorization:"))) {
       continue;
@@ -290,7 +279,8 @@ HttpRequest HttpOpenRequest(const HttpRequestOptions& options) {
   curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024);  // fewer, larger appends for large bodies
   // The agent goes into a header line: a line break in it would start a line of its own.
-  const std::string agent = WithoutControls(options.agent.substr(0, options.agent.find_first_of("\r\n", 0)));
+  const std::string agent =
+      WithoutControls(options.agent.substr(0, options.agent.find_first_of("\r\n", 0)), true);
   curl_easy_setopt(easy, CURLOPT_USERAGENT, agent.c_str());
   if (options.verb != "GET" && options.verb != "POST")
     curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, options.verb.c_str());

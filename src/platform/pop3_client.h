@@ -1,6 +1,6 @@
-// One POP3 session with the board's mailbox: log in (USER and PASS, or SASL PLAIN where the server
-// offers it), ask the mailbox's status, retrieve a
-// mail, and end the session with QUIT when the session goes.
+// One POP3 session with the board's mailbox: log in with USER and PASS (never SASL or APOP, whatever the
+// server offers), ask the mailbox's status, retrieve a mail, and end the session with QUIT when the
+// session goes.
 //
 //   Pop3Session session;
 //   if (Pop3Connect(session, "pop.163.com", 110, "a@163.com", "secret", 3000)) {

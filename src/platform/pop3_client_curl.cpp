@@ -79,8 +79,6 @@ bool Pop3Connect(Pop3Session& session, const Text& host, int port, const Text& u
   CURL* e = c->easy;
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "pop3");
-  curl_easy_setopt(e, CURLOPT_USERNAME, user.c_str());
-  curl_easy_setopt(e, CURLOPT_PASSWORD, password.c_str());
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(waitMs));
   // Every answer is due within the wait limit; a mail that comes slower than 100 bytes a second for 20 s
   // stops too, so that a server that drips it (a byte a second sits right on a limit of one) is given up
@@ -89,8 +87,15 @@ bool Pop3Connect(Pop3Session& session, const Text& host, int port, const Text& u
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 100L);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, 20L);
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, 120000L);
-  // NOOP logs in on a new connection and asks for nothing else.
-  if (!Command(*c, "/", "NOOP", true, nullptr)) return false;
+  // The login is USER then PASS, whatever the server offers besides: given a user name, the client would
+  // pick SASL where CAPA lists it, or APOP where the greeting carries a time stamp, and a mailbox that
+  // takes only USER and PASS could not be read. Without one it logs in to nothing, and the two commands
+  // go as they are, on the connection that the first one opens.
+  const std::string oneLineUser = WithoutControls(user), oneLinePassword = WithoutControls(password);
+  if (oneLineUser.empty() || !Command(*c, "/", ("USER " + oneLineUser).c_str(), true, nullptr) ||
+      !Command(*c, "/", ("PASS " + oneLinePassword).c_str(), true, nullptr)) {
+    return false;
+  }
   session.Reset(std::move(c));
   return true;
 }

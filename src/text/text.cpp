@@ -170,6 +170,16 @@ Text AsciiLower(std::string_view text) { return MapAscii(text, 'A', 'Z', 'a' - '
 Text AsciiUpper(std::string_view text) { return MapAscii(text, 'a', 'z', 'A' - 'a'); }
 
 Text TextLeft(std::string_view text, std::size_t count) { return Text(text.substr(0, count)); }
+Text WithoutControls(std::string_view text, bool keepTabs) {
+  Text out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto b = static_cast<unsigned char>(ch);
+    if ((b >= 0x20 && b != 0x7F) || (keepTabs && b == '\t')) out += ch;
+  }
+  return out;
+}
+
 Text TextLeftWhole(std::string_view text, std::size_t count) {
   if (count >= text.size()) return Text(text);
   std::size_t end = 0;

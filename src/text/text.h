@@ -86,6 +86,9 @@ Text AsciiUpper(std::string_view text);
 // The first `count` bytes / the last `count` bytes (the whole text when it is shorter).
 Text TextLeft(std::string_view text, std::size_t count);
 Text TextRight(std::string_view text, std::size_t count);
+// The text without its control characters (bytes below 0x20 and 0x7F; a tab stays when `keepTabs`), for
+// a line that goes to a server: nothing from outside may end it early and start a line of its own.
+Text WithoutControls(std::string_view text, bool keepTabs = false);
 // At most `count` bytes from the start, ending at a character's end: a double-byte character that would
 // be cut in two is left out whole.
 Text TextLeftWhole(std::string_view text, std::size_t count);

@@ -499,6 +499,27 @@ TEST_F(FaultModes, RefreshWithPop3AtFault) {
                           [&](MailFault f) { RefreshRow(f); });
 }
 
+// A server that greets with an APOP time stamp and lists SASL, but takes only USER and PASS: the board is
+// read, with USER then PASS and nothing else to log in.
+TEST_F(FaultModes, Pop3LogsInWithUserThenPass) {
+  faults->SetPop3Mail(lab::SeedMail(AnsiToUtf8("甲-乙\\2013-01-01|"), lab->BoardMailbox()));
+  faults->SetMailFault(MailFault::Pop3UserPassOnly);
+  UseFaultMailServers(true, false);
+  const std::size_t before = faults->MailCommands().size();
+  RunWorkerHandler([&] { ASSERT_TRUE(app->window.Fire(Text(kRefreshButton), Event::Clicked)); });
+  EXPECT_TRUE(Messages().empty());
+  ASSERT_EQ(app->board.entries.size(), 1u);
+  EXPECT_EQ(app->board.entries[0].content, "乙");
+  std::vector<std::string> login;
+  const std::vector<std::string> commands = faults->MailCommands();
+  for (std::size_t i = before; i < commands.size(); ++i)
+    if (commands[i] != "POP3 CAPA" && commands[i].rfind("POP3", 0) == 0) login.push_back(commands[i]);
+  ASSERT_GE(login.size(), 2u);
+  EXPECT_EQ(login[0], "POP3 USER");
+  EXPECT_EQ(login[1], "POP3 PASS");
+  for (const std::string& c : login) EXPECT_TRUE(c != "POP3 AUTH" && c != "POP3 APOP") << c;
+}
+
 // A mail cut short, or a session a line out of step, is a failed read, never a shorter board: the page
 // stays, and a post mails nothing (it would have taken every entry behind the cut from the board).
 TEST_F(FaultModes, Pop3MailCutShort) {
