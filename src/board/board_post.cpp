@@ -103,6 +103,17 @@ Text LocalTimeText() {
   return f.year + "-" + f.month + "-" + f.day + " " + f.hour + ":" + f.minute + ":" + f.second;
 }
 
+namespace {
+
+// The entry's time: the time service's, or the local time when it gives none (an empty time field would
+// merge the entry with the next one for good).
+Text EntryTime() {
+  Text time = FetchServerTime();
+  return time.empty() ? LocalTimeText() : time;
+}
+
+}  // namespace
+
 void PostBoardEntry(App& app) {
   WindowModel& w = app.window;
   BoardState& b = app.board;
@@ -150,20 +161,25 @@ void PostBoardEntry(App& app) {
   } else {
     b.boardText.clear();
   }
-  Text time = FetchServerTime();
-  // An empty time field would merge the entry with the next one for good.
-  if (time.empty()) time = LocalTimeText();
+  // Logged in before the entry is composed: a login that fails then costs no requests to the QQ services.
+  SmtpSession smtp;
+  if (!SmtpConnect(smtp, a.smtpHost, a.smtpPort, a.address, a.password).empty()) {
+    w.MessageBox(Text(kPostFailed));
+    RefreshBoard(app);
+    return;
+  }
   Text entry;
   if (b.qqMode) {
     const std::vector<Text> items = w.Items(Text(kQqChoice));
     const int chosen = w.GetSelected(Text(kQqChoice));
     const Text qq = chosen >= 0 && chosen < static_cast<int>(items.size()) ? items[chosen] : Text();
+    const Text qqNickname = FetchQqNickname(qq);
     const Endpoints e = CurrentEndpoints();
-    entry = "<img src=\"http://" + e.qqAvatarHost + "/qzone/" + qq + "/" + qq + "/30\"/>" +
-            FetchQqNickname(qq) + "(<a href=\"http://" + e.qqChatHost + "/msgrd?v=3&uin=" + qq +
-            "&site=qq&menu=yes\">" + qq + "</a>)-" + message + "\\" + time + "|";
+    entry = "<img src=\"http://" + e.qqAvatarHost + "/qzone/" + qq + "/" + qq + "/30\"/>" + qqNickname +
+            "(<a href=\"http://" + e.qqChatHost + "/msgrd?v=3&uin=" + qq + "&site=qq&menu=yes\">" + qq +
+            "</a>)-" + message + "\\" + EntryTime() + "|";
   } else {
-    entry = nickname + "-" + message + "\\" + time + "|";
+    entry = nickname + "-" + message + "\\" + EntryTime() + "|";
   }
   SmtpMail mail;
   mail.from = a.address;
@@ -178,7 +194,7 @@ void PostBoardEntry(App& app) {
     RefreshBoard(app);
     return;
   }
-  const Text error = SmtpSend(a.smtpHost, a.smtpPort, a.address, a.password, mail);
+  const Text error = SmtpSend(smtp, mail);
   if (error.empty()) {
     w.MessageBox(Text(kPostSucceeded));
     b.postAllowed = false;

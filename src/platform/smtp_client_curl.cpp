@@ -98,29 +98,76 @@ std::string ComposeMail(const SmtpMail& mail) {
   return out;
 }
 
-Text SmtpSend(const Text& host, int port, const Text& user, const Text& password, const SmtpMail& mail,
-              int waitMs) {
+struct SmtpConnection {
+  CURL* easy = nullptr;
+  // Drives each transfer, so that the window keeps painting, and keeps the logged-in connection between
+  // the login and the mail; its cleanup ends the connection with QUIT.
+  CURLM* multi = nullptr;
+  ~SmtpConnection() {
+    if (multi) curl_multi_cleanup(multi);
+    if (easy) curl_easy_cleanup(easy);
+  }
+};
+
+SmtpSession::SmtpSession() = default;
+SmtpSession::~SmtpSession() = default;
+
+namespace {
+
+size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+Text Failure(CURLcode rc, const char* detail) {
+  return Utf8ToAnsiText(*detail ? detail : curl_easy_strerror(rc));
+}
+
+}  // namespace
+
+Text SmtpConnect(SmtpSession& session, const Text& host, int port, const Text& user, const Text& password,
+                 int waitMs) {
+  session.connection_.reset();
   if (host.empty() || host.find_first_of("/@?#") != Text::npos || port < 1 || port > 65535)
     return "邮件服务器地址无效";
   static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  CURL* e = initialised ? curl_easy_init() : nullptr;
-  if (!e) return "无法发送邮件";
-  Upload upload{ComposeMail(mail), 0};
+  auto c = std::make_unique<SmtpConnection>();
+  c->easy = initialised ? curl_easy_init() : nullptr;
+  c->multi = c->easy ? curl_multi_init() : nullptr;
+  if (!c->multi) return "无法发送邮件";
+  CURL* e = c->easy;
   const std::string url = "smtp://" + host + ":" + std::to_string(port);
-  const std::string sender = "<" + OneLine(mail.from) + ">";
-  curl_slist* recipients = curl_slist_append(nullptr, ("<" + OneLine(mail.to) + ">").c_str());
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_URL, url.c_str());
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "smtp");
   curl_easy_setopt(e, CURLOPT_USERNAME, user.c_str());
   curl_easy_setopt(e, CURLOPT_PASSWORD, password.c_str());
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(waitMs));
+  curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, 10L);
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, 60000L);
+  // Connecting and logging in happen before the first command; NOOP then asks for nothing.
+  curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "NOOP");
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, Discard);
+  char detail[CURL_ERROR_SIZE] = {};
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, detail);
+  const CURLcode rc = PerformPumping(c->multi, e);
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, nullptr);
+  curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, nullptr);
+  if (rc != CURLE_OK) return Failure(rc, detail);
+  session.connection_ = std::move(c);
+  return Text();
+}
+
+Text SmtpSend(SmtpSession& session, const SmtpMail& mail) {
+  SmtpConnection* c = session.connection_.get();
+  if (!c) return "未登录邮件服务器";
+  CURL* e = c->easy;
+  Upload upload{ComposeMail(mail), 0};
+  const std::string sender = "<" + OneLine(mail.from) + ">";
+  curl_slist* recipients = curl_slist_append(nullptr, ("<" + OneLine(mail.to) + ">").c_str());
   curl_easy_setopt(e, CURLOPT_MAIL_FROM, sender.c_str());
   curl_easy_setopt(e, CURLOPT_MAIL_RCPT, recipients);
   curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
   curl_easy_setopt(e, CURLOPT_READFUNCTION, OnRead);
   curl_easy_setopt(e, CURLOPT_READDATA, &upload);
   curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(upload.data.size()));
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(waitMs));
   // A large mail takes the server a while to store before it answers the final dot: reporting a failure
   // for a mail the server then takes would be wrong, so the waits grow with the mail (1 s and 2 s a MB).
   const long megabytes = static_cast<long>(upload.data.size() >> 20);
@@ -128,15 +175,19 @@ Text SmtpSend(const Text& host, int port, const Text& user, const Text& password
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, 60000L + 2000L * megabytes);
   char detail[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, detail);
-  // Through a multi handle, so that the window keeps painting on the GUI thread; its cleanup ends the
-  // connection with QUIT.
-  CURLM* multi = curl_multi_init();
-  const CURLcode rc = PerformPumping(multi, e);
-  if (multi) curl_multi_cleanup(multi);
+  const CURLcode rc = PerformPumping(c->multi, e);
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, nullptr);
+  curl_easy_setopt(e, CURLOPT_MAIL_RCPT, nullptr);
   curl_slist_free_all(recipients);
-  curl_easy_cleanup(e);
   if (rc == CURLE_OK) return Text();
-  return Utf8ToAnsiText(*detail ? detail : curl_easy_strerror(rc));
+  return Failure(rc, detail);
+}
+
+Text SmtpSend(const Text& host, int port, const Text& user, const Text& password, const SmtpMail& mail,
+              int waitMs) {
+  SmtpSession session;
+  const Text error = SmtpConnect(session, host, port, user, password, waitMs);
+  return error.empty() ? SmtpSend(session, mail) : error;
 }
 
 }  // namespace sarvoke

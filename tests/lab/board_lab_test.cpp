@@ -318,8 +318,22 @@ TEST_F(BoardLab, AForgedServerTimeForgesNothing) {
   EXPECT_EQ(app->board.settings.pinnedText, settings.pinnedText);
 }
 
+// The mail server's login comes before the entry is composed: a login that fails asks no QQ service.
+TEST_F(BoardLab, AFailedSmtpLoginAsksNoQqService) {
+  PressRefresh();
+  app->board.qqMode = true;
+  app->window.AddItem("Velmora留言系统组合框1", "10001");
+  app->window.SetSelected("Velmora留言系统组合框1", 1);
+  app->mailbox.smtpPort = 1;  // nothing listens there
+  lab->ClearRequests();
+  Post("", "来自QQ");
+  EXPECT_EQ(Messages(), std::vector<Text>{Text(kPostFailed)});
+  EXPECT_TRUE(lab->Requests("qq").empty());
+}
+
 TEST_F(BoardLab, AQqPostCarriesTheNumberAndAnHonestNickname) {
   app->board.qqMode = true;
+  lab->ClearRequests();
   app->window.AddItem("Velmora留言系统组合框1", "20002");  // its QQ nickname holds -, \ and |
   app->window.SetSelected("Velmora留言系统组合框1", 1);
   Post("", "来自QQ");
@@ -329,6 +343,9 @@ TEST_F(BoardLab, AQqPostCarriesTheNumberAndAnHonestNickname) {
             "<img src=\"http://" + e.qqAvatarHost + "/qzone/20002/20002/30\"/>abcd(<a href=\"http://" +
                 e.qqChatHost + "/msgrd?v=3&uin=20002&site=qq&menu=yes\">20002</a>)");
   EXPECT_EQ(app->board.entries[0].content, "来自QQ");
+  std::vector<std::string> asked;  // the nickname first, then the time
+  for (const lab::LabRequest& r : lab->Requests("qq")) asked.push_back(r.path);
+  EXPECT_EQ(asked, (std::vector<std::string>{"/fcg-bin/cgi_get_portrait.fcg", "/cgi-bin/cgi_svrtime"}));
   EXPECT_EQ(FetchQqNickname("10001"), "小明");
   EXPECT_EQ(FetchQqNickname("99999"), "");
 }
