@@ -46,10 +46,16 @@ MailboxAccount CurrentMailboxAccount() {
 }
 
 std::vector<BoardEntry> ParseBoardEntries(std::string_view boardText) {
+  bool cut = false;
+  return ParseBoardEntries(boardText, cut);
+}
+
+std::vector<BoardEntry> ParseBoardEntries(std::string_view boardText, bool& cut) {
+  cut = false;
   std::vector<BoardEntry> entries;
   SimplePattern pattern;
   if (!CompileSimplePattern(pattern, kEntryPattern, true)) return entries;
-  std::vector<PatternMatch> matches = FindAllMatches(pattern, boardText);
+  std::vector<PatternMatch> matches = FindAllMatches(pattern, boardText, cut);
   entries.reserve(matches.size());
   for (auto m = matches.rbegin(); m != matches.rend(); ++m) {
     entries.push_back({PatternGroupText(*m, boardText, 1), PatternGroupText(*m, boardText, 2),

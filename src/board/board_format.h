@@ -62,8 +62,12 @@ struct BoardState {
 // One entry: nickname field, "-", content, "\", time, "|"; "." takes line breaks too.
 inline constexpr std::string_view kEntryPattern = R"((.+?)\-(.+?)\\(.+?)\|)";
 
-// The entries of a board text, newest first; empty when it holds none.
+// The entries of a board text, newest first; empty when it holds none, and also when the search ran out
+// of its budget (a board text built to make the pattern backtrack).
 std::vector<BoardEntry> ParseBoardEntries(std::string_view boardText);
+// The same, with `cut` set when the search ran out of its budget: the result is then empty, and the
+// board text must be taken for unreadable, not for a board without entries.
+std::vector<BoardEntry> ParseBoardEntries(std::string_view boardText, bool& cut);
 
 // The setting tokens, numbered as ReadBoardSetting takes them.
 enum BoardToken {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace sarvoke {
 namespace {
 
@@ -31,6 +34,34 @@ TEST(BoardEntries, ParsedNewestFirst) {
       EXPECT_EQ(entries[i].content, r.entries[i][1]);
       EXPECT_EQ(entries[i].time, r.entries[i][2]);
     }
+  }
+}
+
+// A board text built to make the entry pattern backtrack is cut, and says so: it must not pass for a board
+// without entries (which invites a first post), nor for the entries found before it.
+TEST(BoardEntries, ABoardTheSearchGivesUpOnIsCut) {
+  auto repeat = [](std::string_view piece, std::size_t times) {
+    std::string s;
+    for (std::size_t i = 0; i < times; ++i) s += piece;
+    return s;
+  };
+  struct Row {
+    const char* label;
+    std::string board;
+    bool cut;
+    std::size_t entries;
+  };
+  const std::vector<Row> rows = {
+      {"megabytes of -\\", repeat("-\\", 1 << 20), true, 0},
+      {"good entries first", "A-B\\C|" + repeat("-\\", 256 << 10), true, 0},
+      {"the same closed by a bar", repeat("-\\", 256 << 10) + "|", false, 1},
+      {"no entry", "{置顶}(hello) no entries", false, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.label);
+    bool cut = !r.cut;
+    EXPECT_EQ(ParseBoardEntries(r.board, cut).size(), r.entries);
+    EXPECT_EQ(cut, r.cut);
   }
 }
 

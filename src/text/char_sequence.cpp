@@ -16,6 +16,7 @@
 #endif
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace sarvoke {
 namespace {
@@ -337,25 +338,22 @@ std::string_view SpanText(const MatchTable& table, std::size_t match, std::size_
 
 namespace {
 
-// What one call of the engine may spend before it gives up. The engine's own limit grows with the square
-// of the pattern times the length of the text, so that over a large page a pattern built to backtrack
-// could run for minutes; the limit below grows with the text searched by the call but has a ceiling, and
-// a search over a whole text has a time limit besides.
-constexpr std::ptrdiff_t kStatesPerChar = 64;
-constexpr std::ptrdiff_t kMinStates = 1000000;
-constexpr std::ptrdiff_t kMaxStates = 30000000;     // one call over the rest of the text, about half a second
-constexpr std::ptrdiff_t kMaxLineStates = 5000000;  // one call over one line
-constexpr double kSearchSeconds = 4.0;              // every call of one search together
-// No text of the program's has a million matches; a pattern that matches everywhere stops there.
-constexpr std::size_t kMaxMatches = 1000000;
+// What one call of the engine may spend: a share of the text it searches, at least a million states, and
+// never more than the ceiling of its kind or what the search has left.
+constexpr std::int64_t kStatesPerChar = 64;
+constexpr std::int64_t kMinCallStates = 1000000;
 
-thread_local std::ptrdiff_t stateBudget = kMaxStates;
+// Set for the call about to run, read by the engine's hook.
+thread_local std::ptrdiff_t callBudget = kMinCallStates;
+// Where the running call's matcher counts its states; set by the hook, so that a call whose hook did not
+// run (and whose budget was therefore not ours) is seen.
+thread_local const std::ptrdiff_t* callStates = nullptr;
 
-std::ptrdiff_t Budget(std::size_t chars, std::ptrdiff_t ceiling) {
+std::int64_t CallBudget(std::size_t chars, std::int64_t ceiling, std::uint64_t left) {
   const auto wanted =
-      static_cast<std::ptrdiff_t>(std::min<std::size_t>(chars, PTRDIFF_MAX / kStatesPerChar)) *
-      kStatesPerChar;
-  return std::clamp(wanted, kMinStates, ceiling);
+      static_cast<std::int64_t>(std::min<std::size_t>(chars, INT64_MAX / kStatesPerChar)) * kStatesPerChar;
+  const std::int64_t share = std::clamp(wanted, kMinCallStates, ceiling);
+  return static_cast<std::int64_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(share), left));
 }
 
 double MonotonicSeconds() {
@@ -368,35 +366,67 @@ double MonotonicSeconds() {
 
 }  // namespace sarvoke
 
-// The engine asks how many states a call may visit; for the program's three kinds of expression over
-// plain pointers the answer is the budget set for the call.
+// The engine asks how many states a call may visit; for the program's two kinds of expression over plain
+// pointers the answer is the budget set for the call. The matcher is reached only here, so this is also
+// where its count is taken from.
 namespace boost::BOOST_REGEX_DETAIL_NS {
 template <>
 void perl_matcher<const wchar_t*, std::allocator<boost::sub_match<const wchar_t*>>,
-                  boost::regex_traits<wchar_t>>::estimate_max_state_count(std::random_access_iterator_tag*) {
-  max_state_count = sarvoke::stateBudget;
-}
-template <>
-void perl_matcher<const wchar_t*, std::allocator<boost::sub_match<const wchar_t*>>,
                   sarvoke::AsciiFoldTraits>::estimate_max_state_count(std::random_access_iterator_tag*) {
-  max_state_count = sarvoke::stateBudget;
+  max_state_count = sarvoke::callBudget;
+  sarvoke::callStates = &state_count;
 }
 template <>
 void perl_matcher<const char*, std::allocator<boost::sub_match<const char*>>,
                   sarvoke::NarrowFoldTraits>::estimate_max_state_count(std::random_access_iterator_tag*) {
-  max_state_count = sarvoke::stateBudget;
+  max_state_count = sarvoke::callBudget;
+  sarvoke::callStates = &state_count;
 }
 }  // namespace boost::BOOST_REGEX_DETAIL_NS
 
 namespace sarvoke {
+namespace {
 
-template <class Regex>
-bool FindMatches(const Regex& expression, const CharSequence& seq, std::size_t startChar, bool all,
-                 boost::regex_constants::match_flag_type flags, wchar_t firstChar, MatchTable& table) {
+// One call of the engine over [first, end) under `budget` states: the outcome, and the states it spent.
+// kUnbudgeted: the hook did not run, so the call would have had the engine's own limit; it was not started.
+enum class CallOutcome { kFound, kNotFound, kGaveUp, kUnbudgeted };
+
+template <class Regex, class CharT>
+CallOutcome CallEngine(const Regex& expression, const CharT* first, const CharT* end, const CharT* base,
+                       boost::regex_constants::match_flag_type flags, std::int64_t budget,
+                       boost::match_results<const CharT*>& m, std::uint64_t& spent) {
+  using Matcher = boost::BOOST_REGEX_DETAIL_NS::perl_matcher<
+      const CharT*, typename boost::match_results<const CharT*>::allocator_type, typename Regex::traits_type>;
+  callBudget = static_cast<std::ptrdiff_t>(budget);
+  callStates = nullptr;
+  // What regex_search does, with the matcher kept in reach so that its count can be read.
+  std::optional<Matcher> matcher;
+  const std::ptrdiff_t* count = nullptr;
+  CallOutcome outcome = CallOutcome::kGaveUp;
+  try {
+    matcher.emplace(first, end, m, expression, flags, base);
+    count = callStates;
+    if (count == nullptr) return CallOutcome::kUnbudgeted;
+    outcome = matcher->find() ? CallOutcome::kFound : CallOutcome::kNotFound;
+  } catch (const std::runtime_error&) {
+    // The state budget or the engine's memory for backtracking ran out.
+    outcome = CallOutcome::kGaveUp;
+  }
+  spent = count == nullptr ? 0 : static_cast<std::uint64_t>(std::max<std::ptrdiff_t>(*count, 0));
+  return outcome;
+}
+
+}  // namespace
+
+template <BudgetedExpression Regex>
+bool FindMatches(const Regex& expression, const CharSequence& seq, const PatternRun& run, MatchTable& table) {
+  using CharT = typename Regex::value_type;
   table.spans.clear();
   table.groups = expression.mark_count() + 1;
-  using CharT = typename Regex::value_type;
+  table.cut = false;
+  table.states = 0;
   if (!seq.valid || seq.narrow != std::is_same_v<CharT, char>) return false;  // too long to decode
+  if (expression.flags() & boost::regex_constants::failbit) return false;
   const CharT* const base = [&] {
     if constexpr (std::is_same_v<CharT, char>)
       return seq.narrowChars.data();
@@ -412,36 +442,39 @@ bool FindMatches(const Regex& expression, const CharSequence& seq, std::size_t s
       return std::wmemchr(from, c, last - from);
   };
   const double deadline = MonotonicSeconds() + kSearchSeconds;
-  // Once the engine has given up over the rest of the text, the search goes on one line at a time, and
-  // a line it gives up on is skipped: one poisoned line must not cost the matches of all the others.
-  bool byLine = false, gaveUp = false;
-  std::size_t start = startChar;
+  std::uint64_t statesLeft = kSearchStates;
+  // After a call has given up over the rest of the text, the search may go on one line at a time.
+  bool byLine = false;
+  std::size_t start = run.startChar;
   boost::match_results<const CharT*> m;  // reused, so that the loop does not allocate per match
   try {
     while (start <= count) {
-      if (MonotonicSeconds() > deadline || MatchTableCount(table) >= kMaxMatches) {
-        gaveUp = true;
+      if (statesLeft == 0 || MonotonicSeconds() > deadline || MatchTableCount(table) >= kMaxMatches) {
+        table.cut = true;
         break;
       }
-      if (firstChar != 0) {
-        const CharT* hit = find(base + start, static_cast<CharT>(firstChar));
+      if (run.firstChar != 0) {
+        const CharT* hit = find(base + start, static_cast<CharT>(run.firstChar));
         if (!hit) break;
         start = hit - base;
       }
-      auto f = flags;
+      auto f = run.flags;
       if (start > 0) f |= boost::regex_constants::match_prev_avail;
       const CharT* end = last;
       if (byLine) {
         const CharT* lf = find(base + start, static_cast<CharT>('\n'));
         end = lf ? lf : last;
       }
-      stateBudget = Budget(end - (base + start), byLine ? kMaxLineStates : kMaxStates);
-      bool found;
-      try {
-        found = boost::regex_search(base + start, end, m, expression, f, base);
-      } catch (const std::runtime_error&) {
-        // The state budget or the engine's memory for backtracking ran out.
-        gaveUp = true;
+      const std::int64_t budget =
+          CallBudget(end - (base + start), byLine ? kLineStates : kCallStates, statesLeft);
+      std::uint64_t spent = 0;
+      const CallOutcome outcome = CallEngine(expression, base + start, end, base, f, budget, m, spent);
+      // A call may go a little past its budget: the engine looks at its count only when it backtracks.
+      statesLeft -= std::min(spent, statesLeft);
+      table.states += spent;
+      if (outcome == CallOutcome::kGaveUp || outcome == CallOutcome::kUnbudgeted) {
+        table.cut = true;
+        if (!run.skipLinesGivenUp || statesLeft == 0 || outcome == CallOutcome::kUnbudgeted) break;
         if (!byLine) {
           byLine = true;
         } else {
@@ -449,7 +482,7 @@ bool FindMatches(const Regex& expression, const CharSequence& seq, std::size_t s
         }
         continue;
       }
-      if (!found) {
+      if (outcome == CallOutcome::kNotFound) {
         if (!byLine || end == last) break;
         start = end - base + 1;
         continue;
@@ -465,7 +498,7 @@ bool FindMatches(const Regex& expression, const CharSequence& seq, std::size_t s
           table.spans.push_back({seq.ByteOffset(from - base), seq.ByteOffset(sub.second - base)});
         }
       }
-      if (!all) break;
+      if (!run.all) break;
       // Always forward: an empty match, or one that ends where the search began (a \K in a look-ahead),
       // moves the next search one character on.
       std::size_t next = m[0].first == m[0].second ? matchEnd + 1 : matchEnd;
@@ -475,16 +508,13 @@ bool FindMatches(const Regex& expression, const CharSequence& seq, std::size_t s
   } catch (const std::exception&) {
     // Out of memory for the matches: no result.
     table.spans.clear();
+    table.cut = true;
     return false;
   }
-  return !gaveUp || MatchTableCount(table) > 0;
+  return !table.cut || MatchTableCount(table) > 0;
 }
 
-template bool FindMatches(const boost::wregex&, const CharSequence&, std::size_t, bool,
-                          boost::regex_constants::match_flag_type, wchar_t, MatchTable&);
-template bool FindMatches(const FastWideRegex&, const CharSequence&, std::size_t, bool,
-                          boost::regex_constants::match_flag_type, wchar_t, MatchTable&);
-template bool FindMatches(const NarrowRegex&, const CharSequence&, std::size_t, bool,
-                          boost::regex_constants::match_flag_type, wchar_t, MatchTable&);
+template bool FindMatches(const FastWideRegex&, const CharSequence&, const PatternRun&, MatchTable&);
+template bool FindMatches(const NarrowRegex&, const CharSequence&, const PatternRun&, MatchTable&);
 
 }  // namespace sarvoke

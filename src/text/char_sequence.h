@@ -8,14 +8,16 @@
 //   CharSequence seq;
 //   DecodeCharSequence("a文b", seq);   // chars {'a', U+6587, 'b'}
 //   MatchTable table;
-//   FindMatches(expression, seq, 0, true, boost::regex_constants::match_default, 0, table);
+//   FindMatches(expression, seq, PatternRun{}, table);   // table.cut: the budget ran out
 //   std::string_view whole = SpanText(table, 0, 0, text);
 //
-// Internal to src/text: the RegexObject and SimplePattern are built on it.
+// Internal to src/text: the RegexObject and SimplePattern are built on it. FindMatches is the one place
+// that runs the engine over a text, and only over the expression types below, whose state budget it sets.
 #pragma once
 
 #include <array>
 #include <boost/regex.hpp>
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,7 +59,8 @@ struct CharSequence {
 };
 
 // Decodes `text` into `seq`. A lead byte with a second byte behind it is one character (IsDoubleByteAt,
-// as everywhere in the program); a pair that is not code page 936 becomes U+FFFD. False for a text of 4 GB or more.
+// as everywhere in the program); a pair that is not code page 936 becomes U+FFFD. False for a text of 4 GB or
+// more.
 bool DecodeCharSequence(std::string_view text, CharSequence& seq);
 
 // Stand-ins below U+0100 for the non-ASCII characters of one pattern: each character of the pattern gets a
@@ -173,6 +176,10 @@ struct MatchTable {
   };
   std::size_t groups = 0;  // the groups of one match, the whole match included
   std::vector<Span> spans;
+  // The budget ran out before the whole text was searched: some of the text was given up on, so the
+  // matches (if any) are not all there are.
+  bool cut = false;
+  std::uint64_t states = 0;  // engine states the search spent, all its calls together
 };
 
 // Number of matches in the table.
@@ -190,17 +197,51 @@ std::string_view SpanText(const MatchTable& table, std::size_t match, std::size_
 // use it to skip to the candidates.
 wchar_t RequiredFirstChar(const std::wstring& pattern, bool ignoreCase);
 
-// Runs `expression` over `seq` from character `startChar` and fills `table` with the first match, or with
-// every match when `all` is set: left to right without overlap, every search starting at least one
-// character behind the one before. The work is bounded whatever the text and pattern: each call of the
-// engine has a state budget with a ceiling, a search stops after a few seconds or a million matches,
-// and once the engine gives up over the rest of the text the search goes on line by line, skipping the
-// lines it gives up on. Returns false (and an empty table) when the engine gave up and nothing was
-// found; true otherwise, also when nothing matched.
-// Instantiated for boost::wregex and FastWideRegex over `chars`, and for NarrowRegex over `narrowChars`
-// (with `firstChar` as its code).
+// How one search runs: from which character, whether for every match, and what to do when the budget
+// runs out somewhere in the text.
+struct PatternRun {
+  std::size_t startChar = 0;
+  bool all = true;  // every match, left to right without overlap; else the first
+  // When a call of the engine gives up, go on one line at a time and skip the lines it gives up on, so
+  // that one poisoned line does not cost the matches of the others; else stop there.
+  bool skipLinesGivenUp = false;
+  wchar_t firstChar = 0;  // RequiredFirstChar of the pattern (its stand-in code for a NarrowRegex), or 0
+  boost::regex_constants::match_flag_type flags = boost::regex_constants::match_default;
+};
+
+// What a search may spend, whatever the text and pattern: the engine states of all its calls together,
+// those of one call, and its time. Budgets do not grow with the text: a text that needs more is cut.
+inline constexpr std::uint64_t kSearchStates = 150000000;  // a 32 MB board takes about 45 M
+inline constexpr std::int64_t kCallStates = 30000000;      // one call over the rest of the text
+inline constexpr std::int64_t kLineStates = 5000000;       // one call over one line
+inline constexpr double kSearchSeconds = 4.0;
+// No text of the program's has two million matches (a 32 MB board of the shortest posts has 1.4
+// million); a pattern that matches everywhere stops there.
+inline constexpr std::size_t kMaxMatches = 2000000;
+
+// Runs `expression` over `seq` and fills `table` with the first match, or with every match when `run.all`
+// is set: left to right without overlap, every search starting at least one character behind the one
+// before. The work is bounded as above; when the budget runs out, `table.cut` is set and the search stops
+// (or, with `run.skipLinesGivenUp`, goes on line by line over the rest). Returns false (and an empty
+// table) when the engine gave up and nothing was found; true otherwise, also when nothing matched.
+// Only for FastWideRegex over `chars` and NarrowRegex over `narrowChars` (with `firstChar` as its code):
+// the budget is set by a hook in the engine's matcher for these types. Boost's compiled library carries
+// ready-made matchers for boost::regex and boost::wregex, which no hook of ours reaches; their limit is
+// the library's own and grows with the text times the square of the pattern.
 template <class Regex>
-bool FindMatches(const Regex& expression, const CharSequence& seq, std::size_t startChar, bool all,
-                 boost::regex_constants::match_flag_type flags, wchar_t firstChar, MatchTable& table);
+concept BudgetedExpression = std::same_as<Regex, FastWideRegex> || std::same_as<Regex, NarrowRegex>;
+template <BudgetedExpression Regex>
+bool FindMatches(const Regex& expression, const CharSequence& seq, const PatternRun& run, MatchTable& table);
 
 }  // namespace sarvoke
+
+// The hook that sets the budget of one call of the engine, declared here so that no file that runs the
+// engine over these types can instantiate the engine's own estimate instead.
+namespace boost::BOOST_REGEX_DETAIL_NS {
+template <>
+void perl_matcher<const wchar_t*, std::allocator<boost::sub_match<const wchar_t*>>,
+                  sarvoke::AsciiFoldTraits>::estimate_max_state_count(std::random_access_iterator_tag*);
+template <>
+void perl_matcher<const char*, std::allocator<boost::sub_match<const char*>>,
+                  sarvoke::NarrowFoldTraits>::estimate_max_state_count(std::random_access_iterator_tag*);
+}  // namespace boost::BOOST_REGEX_DETAIL_NS

@@ -140,6 +140,7 @@ bool RegexObject::Search(std::string_view pattern, std::string_view text, std::o
                          std::optional<bool> quoteToken) {
   regExp.reset();
   matches.reset();
+  cut = false;
   auto expression = std::make_shared<Expression>();
   expression->pattern =
       quoteToken.value_or(false) ? TextReplaceAll(pattern, kQuoteToken, "\"") : Text(pattern);
@@ -182,13 +183,16 @@ bool RegexObject::Search(std::string_view pattern, std::string_view text, std::o
   auto table = std::make_shared<MatchTable>();
   // Room for as many matches as the last search had, so that a results page does not grow it by steps.
   table->spans.reserve(lastSpanCount);
-  rc::match_flag_type flags = rc::match_default;
-  if (!multiline.value_or(true)) flags |= rc::match_single_line;
-  const wchar_t firstChar = RequiredFirstChar(wide, ignoreCase);
-  const bool all = global.value_or(true);
-  if (!(seq.narrow ? FindMatches(*expression->narrowEngine, seq, 0, all, flags, firstChar, *table)
-                   : FindMatches(*expression->engine, seq, 0, all, flags, firstChar, *table)))
-    return false;
+  PatternRun run;
+  if (!multiline.value_or(true)) run.flags |= rc::match_single_line;
+  run.firstChar = RequiredFirstChar(wide, ignoreCase);
+  run.all = global.value_or(true);
+  // A results page with one line that the engine gives up on still gives the hits of the others.
+  run.skipLinesGivenUp = true;
+  const bool ran = seq.narrow ? FindMatches(*expression->narrowEngine, seq, run, *table)
+                              : FindMatches(*expression->engine, seq, run, *table);
+  cut = table->cut;
+  if (!ran) return false;
   lastSpanCount = table->spans.size();
   matches = std::move(table);
   return true;

@@ -54,12 +54,16 @@ class RegexObject {
   Text SubmatchText(int matchIndex, int groupIndex) const;
   // The number of groups of the pattern, read from the first match; 0 when there is no match.
   int SubmatchCount() const;
+  // Whether the last search ran out of its budget somewhere in the text: its matches, if it has any, are
+  // those of the lines it did not give up on.
+  bool WasCut() const { return cut; }
 
  private:
   struct Expression;
   std::shared_ptr<const Expression> regExp;
   std::shared_ptr<const MatchTable> matches;
   Text sourceText;
+  bool cut = false;
   std::size_t lastSpanCount = 0;  // spans of the last successful search, to size the next one's table
 };
 

@@ -333,6 +333,9 @@ TEST(RegexObjectTest, CatastrophicPatternFailsInsteadOfHanging) {
     ASSERT_TRUE(re.Search("a", "a"));
     EXPECT_FALSE(re.Search(r.pattern, std::string(r.length, r.fill)));
     EXPECT_EQ(re.MatchCount(), 0);
+    EXPECT_TRUE(re.WasCut());
+    ASSERT_TRUE(re.Search("a", "a"));
+    EXPECT_FALSE(re.WasCut());
   }
 }
 
@@ -370,6 +373,7 @@ TEST(RegexObjectTest, LinesTheEngineGivesUpOnAreSkipped) {
   EXPECT_TRUE(re.Search(R"(x(\d)y|(a+)+b)", text));
   ASSERT_EQ(re.MatchCount(), 2000);
   EXPECT_EQ(re.SubmatchText(2000, 1), "9");
+  EXPECT_TRUE(re.WasCut());
 }
 
 }  // namespace

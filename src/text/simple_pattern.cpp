@@ -8,29 +8,33 @@
 namespace sarvoke {
 
 struct SimplePattern::Compiled {
-  boost::wregex engine;
+  FastWideRegex engine;
   wchar_t firstChar = 0;
 };
 
 namespace {
 
-std::vector<PatternMatch> Run(const SimplePattern& p, std::string_view text, int start, bool all) {
+// The matches of one search; none, with `cut` set, when the budget ran out anywhere in the text, since a
+// caller that takes the matches for all there are (the board, the ticker) must not be given a part.
+std::vector<PatternMatch> Run(const SimplePattern& p, std::string_view text, int start, bool all, bool& cut) {
+  cut = false;
   std::vector<PatternMatch> out;
   if (!p.compiled || text.size() > static_cast<std::size_t>(INT_MAX)) return out;  // spans are int
   CharSequence& seq = ThreadCharSequence();
   if (!DecodeCharSequence(text, seq)) return out;
+  PatternRun run;
+  run.all = all;
+  run.firstChar = p.compiled->firstChar;
   // The 1-based byte position becomes the first character that starts there or behind it.
-  std::size_t startChar = 0;
   if (start > 1) {
     const std::size_t target = static_cast<std::size_t>(start) - 1;
     if (target > text.size()) return out;
-    for (std::size_t byte = 0; byte < target; byte += CharLengthAt(text, byte)) ++startChar;
+    for (std::size_t byte = 0; byte < target; byte += CharLengthAt(text, byte)) ++run.startChar;
   }
   MatchTable table;
-  if (!FindMatches(p.compiled->engine, seq, startChar, all, boost::regex_constants::match_default,
-                   p.compiled->firstChar, table)) {
-    return out;
-  }
+  const bool ran = FindMatches(p.compiled->engine, seq, run, table);
+  cut = table.cut;
+  if (!ran || cut) return out;
   const std::size_t count = MatchTableCount(table);
   out.resize(count);
   for (std::size_t m = 0; m < count; ++m) {
@@ -74,11 +78,17 @@ bool CompileSimplePattern(SimplePattern& p, std::string_view pattern, bool caseS
 }
 
 std::vector<PatternMatch> FindAllMatches(const SimplePattern& p, std::string_view text) {
-  return Run(p, text, 1, true);
+  bool cut = false;
+  return Run(p, text, 1, true, cut);
+}
+
+std::vector<PatternMatch> FindAllMatches(const SimplePattern& p, std::string_view text, bool& cut) {
+  return Run(p, text, 1, true, cut);
 }
 
 std::optional<PatternMatch> FindFirstMatch(const SimplePattern& p, std::string_view text, int start) {
-  std::vector<PatternMatch> found = Run(p, text, start, false);
+  bool cut = false;
+  std::vector<PatternMatch> found = Run(p, text, start, false, cut);
   if (found.empty()) return std::nullopt;
   return std::move(found.front());
 }

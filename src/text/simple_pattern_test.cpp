@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace sarvoke {
@@ -89,6 +90,99 @@ TEST(SimplePatternTest, AMatchEndingBeforeItsStartStillMovesOn) {
   ASSERT_TRUE(CompileSimplePattern(p, R"((?=a\K))"));
   EXPECT_EQ(FindAllMatches(p, "aaaa").size(), 4u);
   ReleaseSimplePattern(p);
+}
+
+}  // namespace
+}  // namespace sarvoke
+
+namespace sarvoke {
+namespace {
+
+constexpr std::string_view kEntries = R"((.+?)\-(.+?)\\(.+?)\|)";
+// The ticker's pattern for one post on the publisher's home page.
+constexpr std::string_view kPosts =
+    "<li class=\"meta-views\">\n\t\t\t\t\t(.+?) views\n\t\t\t\t</li>\n\t\t\t\t<li "
+    "class=\"meta-comments\">\n\t\t\t\t\t<a href=\"(.+?)#comments\"\n\t\t\t\t\t\ttitle=\"(.+?) "
+    "上的评论\">(.+?) 条评论</a>";
+
+std::string Repeat(std::string_view piece, std::size_t bytes) {
+  std::string s;
+  while (s.size() < bytes) s += piece;
+  return s;
+}
+
+// Texts that make the board's and the ticker's patterns backtrack without end: each search gives up
+// within its budget and says so, and gives no part of the matches as if it were all.
+TEST(SimplePatternTest, BacktrackingTextsAreCutAndSaySo) {
+  struct Row {
+    const char* label;
+    std::string_view pattern;
+    std::string text;
+  };
+  const std::string postHead =
+      "<li class=\"meta-views\">\n\t\t\t\t\t1 views\n\t\t\t\t</li>\n\t\t\t\t<li "
+      "class=\"meta-comments\">\n\t\t\t\t\t<a href=\"x#comments\"\n\t\t\t\t\t\ttitle=\"";
+  const std::vector<Row> rows = {
+      {"a board of -\\ and no |", kEntries, Repeat("-\\", 1 << 20)},
+      {"the same after good entries", kEntries, "A-B\\C|D-E\\F|" + Repeat("-\\", 256 << 10)},
+      {"the same with line breaks", kEntries, Repeat("-\\\r\n", 256 << 10)},
+      {"a page of posts that never close", kPosts, Repeat(postHead, 256 << 10)},
+      {"a page of posts' heads", kPosts, Repeat("<li class=\"meta-views\">\n\t\t\t\t\t", 256 << 10)},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.label);
+    SimplePattern p;
+    ASSERT_TRUE(CompileSimplePattern(p, r.pattern));
+    bool cut = false;
+    EXPECT_TRUE(FindAllMatches(p, r.text, cut).empty());
+    EXPECT_TRUE(cut);
+    EXPECT_TRUE(FindAllMatches(p, r.text).empty());
+  }
+}
+
+TEST(SimplePatternTest, SearchesThatEndAreNotCut) {
+  struct Row {
+    const char* label;
+    std::string_view pattern;
+    std::string text;
+    std::size_t matches;
+  };
+  const std::vector<Row> rows = {
+      {"nothing matches", kEntries, "no entries here", 0},
+      {"one entry", kEntries, "A-B\\C|", 1},
+      {"a backslash run closed at the end", kEntries, Repeat("-\\", 1 << 20) + "|", 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.label);
+    SimplePattern p;
+    ASSERT_TRUE(CompileSimplePattern(p, r.pattern));
+    bool cut = true;
+    EXPECT_EQ(FindAllMatches(p, r.text, cut).size(), r.matches);
+    EXPECT_FALSE(cut);
+  }
+}
+
+// A board of a few megabytes of entries of every form gives every one of them.
+TEST(SimplePatternTest, LargeBoardGivesEveryEntry) {
+  const std::string_view forms[] = {
+      "小红-搜索很好用，找到了想要的资料\\2013-04-02 09:15:30|",
+      "a-b\\2013-04-01 08:00:00|",
+      "<img src=\"http://qlogo1.store.qq.com/qzone/12345678/12345678/30\"/>小明(<a "
+      "href=\"http://wpa.qq.com/msgrd?v=3&uin=12345678&site=qq&menu=yes\">12345678</a>)-第一次用\\2013-04-08 "
+      "21:03:11|",
+      "路人甲-下载链接\r\n有时候打不开\\2013-04-05 13:22:47|",
+  };
+  std::string board = "{置顶}(欢迎留言)";
+  std::size_t entries = 0;
+  while (board.size() < (4u << 20)) board += forms[entries++ % 4];
+  SimplePattern p;
+  ASSERT_TRUE(CompileSimplePattern(p, kEntries));
+  bool cut = true;
+  const std::vector<PatternMatch> found = FindAllMatches(p, board, cut);
+  EXPECT_FALSE(cut);
+  ASSERT_EQ(found.size(), entries);
+  EXPECT_EQ(PatternGroupText(found.front(), board, 1), "{置顶}(欢迎留言)小红");
+  EXPECT_EQ(PatternGroupText(found[3], board, 2), "下载链接\r\n有时候打不开");
 }
 
 }  // namespace
