@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "board/board_refresh.h"
 #include "net/endpoints.h"
@@ -54,6 +55,31 @@ TEST(BoardPage, GoldenPageAndStylesheetOfASmallBoard) {
     fragment += EntryFragment(entries[k], static_cast<int>(entries.size() - k), s);
   ExpectGolden(BoardPage(fragment, s, "/run/user/1000/sarvoke/"), "small_board.html");
   ExpectGolden(BoardStylesheet(s.borderColor), "small_board.css");
+}
+
+// Only the seven rules of the page's own elements style it: every other rule names a class that the page
+// never carries, so that no border or margin of theirs shows around the pin icon, a list or an entry.
+TEST(BoardPage, OnlyTheSevenRulesMatchThePage) {
+  const Text css = BoardStylesheet("#CCCCCC");
+  const std::set<std::string> own = {
+      "html, body, div, span",     "body", "a", "a:hover", ".commentlist li", ".commentlist li .children li",
+      ".comment-body .commenttext"};
+  Bytes html;
+  ASSERT_TRUE(ReadWholeFile(TestData("small_board.html"), html));
+  const std::string page(html.begin(), html.end());
+  for (std::size_t at = css.find("\r\n") + 2; at < css.size();) {
+    const std::size_t open = css.find(" {\r\n", at), close = css.find("}\r\n", at);
+    ASSERT_NE(open, Text::npos);
+    const std::string selector = css.substr(at, open - at);
+    at = close + 3;
+    if (own.count(selector) || own.count(selector.substr(0, selector.find(", span") + 6))) continue;
+    SCOPED_TRACE(selector);
+    // The last class of the selector is one the page does not hold.
+    const std::size_t dot = selector.rfind('.');
+    ASSERT_NE(dot, std::string::npos);
+    const std::string cls = selector.substr(dot + 1);
+    EXPECT_EQ(page.find("class=\"" + cls + "\""), std::string::npos);
+  }
 }
 
 TEST(BoardPage, TheStylesheetTakesTheBorderColourEverywhere) {

@@ -1,5 +1,7 @@
-// The board page's stylesheet: the rules its elements use, and a few for the parts of the page a
-// browser draws around them. The border colour of the board settings replaces #CCCCCC and #EEEEEE.
+// The board page's stylesheet: the seven rules its elements use, and four more, with borders, for parts of
+// a comment list that the board page never holds (avatars, the list's navigation, reply links,
+// pingbacks): the page looks as the seven make it. The border colour of the board settings replaces
+// #CCCCCC and #EEEEEE.
 #include "board/board_pages.h"
 
 namespace sarvoke {
@@ -26,8 +28,9 @@ const Rule kRules[] = {
       "\"Liberation sans\",\"Bitstream Vera Sans\",sans-serif;"}},
     {"a", {"color: #21759B;", "text-decoration: none;"}},
     {"a:hover", {"color: #D54E21;", "text-decoration: underline;"}},
-    {"img", {"vertical-align: middle;", "border: 1px solid #CCCCCC;", "border-radius: 2px;"}},
-    {"ol.commentlist", {"margin: 4px;", "border: 1px solid #CCCCCC;"}},
+    {".comment-author .avatar",
+     {"vertical-align: middle;", "border: 1px solid #CCCCCC;", "border-radius: 2px;"}},
+    {".commentlist .navigation", {"margin: 4px;", "border: 1px solid #CCCCCC;"}},
     {".commentlist li",
      {"background: none repeat scroll 0 0 #FFFFFF;", "border: 1px solid #CCCCCC;",
       "border-radius: 3px 3px 3px 3px;", "margin-top: 5px;", "padding: 0px;"}},
@@ -35,9 +38,9 @@ const Rule kRules[] = {
      {"border-color: #EEEEEE -moz-use-text-color -moz-use-text-color;", "border-left: medium none;",
       "border-radius: 0 0 0 0;", "border-right: medium none;", "border-style: dashed none none;",
       "border-width: 1px medium medium;", "padding: 0;"}},
-    {".comment-body", {"border: 1px solid #CCCCCC;", "margin: 2px;"}},
+    {".comment-body .reply", {"border: 1px solid #CCCCCC;", "margin: 2px;"}},
     {".comment-body .commenttext", {"padding: 5px 0;", "position: relative;"}},
-    {"ul.children", {"border: 1px solid #CCCCCC;", "margin-left: 20px;"}},
+    {".commentlist .pingback", {"border: 1px solid #CCCCCC;", "margin-left: 20px;"}},
 };
 
 }  // namespace
