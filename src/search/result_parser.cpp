@@ -11,6 +11,11 @@ namespace {
 constexpr int kHitGroups = 6;
 constexpr int kMaxHitsReserved = 4096;
 
+// The engine's emphasis of the searched word taken out.
+Text WithoutEmphasis(std::string_view text) {
+  return TextReplaceAll(TextReplaceAll(text, "<em>", ""), "</em>", "");
+}
+
 }  // namespace
 
 void MarkSuspiciousHits(std::vector<SearchHit>& hits) {
@@ -46,10 +51,11 @@ void ParseResultsPage(App& app) {
     // An empty match is no hit: a pattern that matches the empty text would list a row per character.
     if (regex.MatchText(i).empty()) continue;
     SearchHit h;
-    h.fileName = TextReplaceAll(TextReplaceAll(regex.SubmatchText(i, 2), "<em>", ""), "</em>", "");
+    h.fileName = WithoutEmphasis(regex.SubmatchText(i, 2));
     h.shareUrl = regex.SubmatchText(i, 1);
     h.fileSize = regex.SubmatchText(i, 3);
-    h.sharer = regex.SubmatchText(i, 4);
+    // The engine marks the searched word in the sharer's name as well: markup is never shown as text.
+    h.sharer = WithoutEmphasis(regex.SubmatchText(i, 4));
     h.shareTime = regex.SubmatchText(i, 5);
     h.downloadCount = regex.SubmatchText(i, 6);
     s.hits.push_back(std::move(h));

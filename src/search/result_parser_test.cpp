@@ -55,6 +55,19 @@ TEST_F(ParsePage, PoisonedLinesAreSkippedAndTheHitsAroundThemKept) {
   EXPECT_TRUE(RecordedMessages(*view).empty());
 }
 
+// The engine's emphasis of the searched word is markup, never text: it leaves the name and the sharer.
+TEST_F(ParsePage, EmphasisLeavesTheNameAndTheSharer) {
+  Text line = HitLine(1);
+  line = TextReplaceAll(line, "文件名:file1", "文件名:<em>set</em>up");
+  line = TextReplaceAll(line, "分享者:s", "分享者:<em>set</em>king");
+  app->search.pageText = "<html>\n" + line;
+  ParseResultsPage(*app);
+  ASSERT_EQ(app->search.hits.size(), 1u);
+  EXPECT_EQ(app->search.hits[0].fileName, "setup.txt");
+  EXPECT_EQ(app->search.hits[0].sharer, "setking");
+  EXPECT_EQ(app->window.GetCell("超级列表框1", 0, 2), "setking");
+}
+
 // A damaged character (a lead byte with a line feed behind it) cannot carry a hit over the line break: the
 // hit whose name was cut in two is not listed, the whole hit after it is.
 TEST_F(ParsePage, ALeadByteBeforeALineBreakDoesNotJoinTheLines) {

@@ -27,8 +27,8 @@ TEST_F(SearchLab, HitsFillTheListWithTheirColumns) {
   Search("setup");
   const auto rows = Rows();
   ASSERT_EQ(rows.size(), 4u);
-  // Four equal sizes: every one marked; the emphasis leaves the name but stays in the sharer.
-  EXPECT_EQ(rows[0], (std::vector<Text>{"【可疑文件】office2010_setup.exe", "1.2M", "<em>setup</em>king",
+  // Four equal sizes: every one marked; the emphasis leaves the name and the sharer.
+  EXPECT_EQ(rows[0], (std::vector<Text>{"【可疑文件】office2010_setup.exe", "1.2M", "setupking",
                                         "2013-04-02 20:15", "45"}));
   EXPECT_EQ(app->search.hits.size(), 4u);
   EXPECT_EQ(app->search.hits[0].shareUrl,
