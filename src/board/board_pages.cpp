@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "app/window_model.h"
 #include "board/board_controls.h"
@@ -93,33 +94,38 @@ Text EscapeHtml(std::string_view text) {
   return out;
 }
 
-Text NicknameHtml(std::string_view nickname) {
-  // <img src="AVATAR"/>QQNICK(<a href="CHAT">N</a>)
-  const Endpoints e = CurrentEndpoints();
+// The QQ form of a nickname field, <img src="AVATAR"/>QQNICK(<a href="CHAT">N</a>), on the given hosts,
+// rebuilt from its checked pieces with the QQ nickname escaped; nothing when the field is not of that form.
+std::optional<Text> QqNicknameHtml(std::string_view nickname, const Text& avatarHost, const Text& chatHost) {
   const std::string_view head = R"(<img src="http://)";
-  if (nickname.substr(0, head.size()) == head) {
-    std::string_view rest = nickname.substr(head.size());
-    const Text avatarHost = e.qqAvatarHost + "/qzone/";
-    if (rest.substr(0, avatarHost.size()) == avatarHost) {
-      rest.remove_prefix(avatarHost.size());
-      const auto slash = rest.find('/');
-      const std::string_view number = rest.substr(0, slash);
-      const Text avatarTail = "/" + Text(number) + "/30\"/>";
-      if (slash != std::string_view::npos && AllDigits(number) && number.size() >= 5 &&
-          rest.substr(slash, avatarTail.size()) == avatarTail) {
-        rest.remove_prefix(slash + avatarTail.size());
-        const Text chat = "http://" + e.qqChatHost + "/msgrd?v=3&uin=" + Text(number) + "&site=qq&menu=yes";
-        const Text tail = "(<a href=\"" + chat + "\">" + Text(number) + "</a>)";
-        if (rest.size() >= tail.size() && rest.substr(rest.size() - tail.size()) == tail) {
-          const std::string_view qqNickname = rest.substr(0, rest.size() - tail.size());
-          const Text avatar =
-              "http://" + e.qqAvatarHost + "/qzone/" + Text(number) + "/" + Text(number) + "/30";
-          return "<img src=\"" + EscapeHtml(avatar) + "\"/>" + EscapeHtml(qqNickname) + "(<a href=\"" +
-                 EscapeHtml(chat) + "\">" + Text(number) + "</a>)";
-        }
-      }
-    }
+  if (nickname.substr(0, head.size()) != head) return std::nullopt;
+  std::string_view rest = nickname.substr(head.size());
+  const Text avatarPath = avatarHost + "/qzone/";
+  if (rest.substr(0, avatarPath.size()) != avatarPath) return std::nullopt;
+  rest.remove_prefix(avatarPath.size());
+  const auto slash = rest.find('/');
+  const std::string_view number = rest.substr(0, slash);
+  const Text avatarTail = "/" + Text(number) + "/30\"/>";
+  if (slash == std::string_view::npos || !AllDigits(number) || number.size() < 5 ||
+      rest.substr(slash, avatarTail.size()) != avatarTail) {
+    return std::nullopt;
   }
+  rest.remove_prefix(slash + avatarTail.size());
+  const Text chat = "http://" + chatHost + "/msgrd?v=3&uin=" + Text(number) + "&site=qq&menu=yes";
+  const Text tail = "(<a href=\"" + chat + "\">" + Text(number) + "</a>)";
+  if (rest.size() < tail.size() || rest.substr(rest.size() - tail.size()) != tail) return std::nullopt;
+  const std::string_view qqNickname = rest.substr(0, rest.size() - tail.size());
+  const Text avatar = "http://" + avatarHost + "/qzone/" + Text(number) + "/" + Text(number) + "/30";
+  return "<img src=\"" + EscapeHtml(avatar) + "\"/>" + EscapeHtml(qqNickname) + "(<a href=\"" +
+         EscapeHtml(chat) + "\">" + Text(number) + "</a>)";
+}
+
+Text NicknameHtml(std::string_view nickname) {
+  // Entries posted against the built-in QQ hosts stay in the board when the program runs against other
+  // ones (a test mailbox, a mirror): both are the QQ form.
+  const Endpoints current = CurrentEndpoints(), defaults = DefaultEndpoints();
+  if (auto html = QqNicknameHtml(nickname, current.qqAvatarHost, current.qqChatHost)) return *html;
+  if (auto html = QqNicknameHtml(nickname, defaults.qqAvatarHost, defaults.qqChatHost)) return *html;
   return EscapeHtml(nickname);
 }
 

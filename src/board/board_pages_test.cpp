@@ -141,6 +141,15 @@ TEST(BoardPage, EveryBoardTextIsEscaped) {
                    "wpa.example/msgrd?v=3&amp;uin=12345678&amp;site=qq&amp;menu=yes\">12345678</a>)"),
       Text::npos)
       << genuine;
+  // An entry posted against the built-in QQ hosts reads as the QQ form while other hosts are set.
+  const Endpoints d = DefaultEndpoints();
+  const Text builtIn = "<img src=\"http://" + d.qqAvatarHost +
+                       "/qzone/12345/12345/30\"/>x(<a href=\"http://" + d.qqChatHost +
+                       "/msgrd?v=3&uin=12345&site=qq&menu=yes\">12345</a>)";
+  const Text shown = EntryFragment({builtIn, "c", "t"}, 1, BoardSettings{});
+  EXPECT_NE(shown.find("<img src=\"http://" + d.qqAvatarHost + "/qzone/12345/12345/30\"/>x(<a href="),
+            Text::npos)
+      << shown;
   BoardSettings pinned;
   pinned.pinnedText = "<iframe src=x>";
   EXPECT_NE(BoardPage("", pinned, "/f/").find("&lt;iframe src=x&gt;"), Text::npos);
