@@ -44,6 +44,10 @@ struct App : std::enable_shared_from_this<App> {
   std::mutex avatarRun;
   // Worker routines started and not yet ended.
   std::atomic<int> workersRunning{0};
+  // Raised by the search when the result list's rows are about to be replaced, and once new rows are
+  // listed. The app binds them to the dead-share check (BindEvents), so that the search knows nothing of
+  // the shares; either may be empty.
+  std::function<void(App&)> rowsReplacing, rowsListed;
 };
 
 // The program-wide state with its start values and the event table bound. `runDirectory` is where the

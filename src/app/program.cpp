@@ -9,6 +9,7 @@
 #include "board/qq_identity.h"
 #include "platform/threads.h"
 #include "search/search_events.h"
+#include "share/liveness_check.h"
 #include "share/share_actions.h"
 #include "ticker/ticker.h"
 
@@ -34,6 +35,9 @@ void BindEvents(const std::shared_ptr<App>& shared) {
   BindPostEvents(*app);
   BindQqEvents(*app);
   BindTickerEvents(*app);
+  // The rows that a search lists are checked for dead shares; the rows it replaces stop being checked.
+  app->rowsReplacing = CancelRowCheck;
+  app->rowsListed = StartRowCheck;
 }
 
 int ProgramStart(const std::function<void(const std::shared_ptr<App>&)>& showWindowAndRunLoop,

@@ -139,18 +139,18 @@ void PostBoardEntry(App& app) {
   // the window keeps painting meanwhile.
   Text boardText;
   std::vector<BoardEntry> entries;
-  bool parsed = false;
+  bool parsed = false, cut = false;
   if (readable) {
     RunPumping([&] {
       if (count > 0) boardText = MailBodyText(newest);
-      entries = ParseBoardEntries(boardText);
+      entries = ParseBoardEntries(boardText, cut);
       parsed = true;
     });
   }
-  if (!readable || !parsed) {
+  if (!readable || !parsed || cut) {
     // Mailing the new entry alone, or a part of the board, would take every other post from every
     // reader's board.
-    w.MessageBox(Text(kPostUnreadableBoard));
+    w.MessageBox(Text(cut ? kBoardUnreadable : kPostUnreadableBoard));
     RefreshBoard(app);
     return;
   }

@@ -12,14 +12,17 @@ BoardRead ReadBoard(App& app, Pop3Session& session) {
   BoardState& b = app.board;
   int count = 0;
   if (!Pop3Status(session, count)) return BoardRead::Failed;
-  b.boardText.clear();
+  Text text;
   if (count > 0) {
     // A mail that could not be read is no empty board: the page must not invite a "first" post.
     const Bytes mail = Pop3Retrieve(session, count);
     if (mail.empty()) return BoardRead::Failed;
-    b.boardText = MailBodyText(mail);
+    text = MailBodyText(mail);
   }
-  std::vector<BoardEntry> entries = ParseBoardEntries(b.boardText);
+  bool cut = false;
+  std::vector<BoardEntry> entries = ParseBoardEntries(text, cut);
+  if (cut) return BoardRead::Unreadable;
+  b.boardText = std::move(text);
   if (entries.empty()) return BoardRead::NoEntries;
   b.entries = std::move(entries);
   return BoardRead::Entries;
@@ -44,8 +47,8 @@ void RunBoardRefresh(App& app) {
   }
   const BoardRead read = ReadBoard(app, session);
   Pop3Quit(session);  // the session ends here, not when the server tires of it
-  if (read == BoardRead::Failed) {
-    w.MessageBox(Text(kPop3Failed));
+  if (read == BoardRead::Failed || read == BoardRead::Unreadable) {
+    w.MessageBox(Text(read == BoardRead::Failed ? kPop3Failed : kBoardUnreadable));
     w.SetDisabled(Text(kRefreshButton), false);
     return;
   }

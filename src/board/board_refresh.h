@@ -9,19 +9,23 @@
 namespace sarvoke {
 
 inline constexpr std::string_view kPop3Failed = "连接收信服务器失败";
+// The newest mail came whole but its entries could not be read within the pattern search's budget: the
+// board is neither shown in part nor taken for empty.
+inline constexpr std::string_view kBoardUnreadable = "留言板的内容无法读取，请联系管理员。";
 inline constexpr std::string_view kNoEntriesPage = "还没有任何人发表留言，快来抢沙发吧~";
 inline constexpr std::string_view kNoBoardFolder =
     "无法使用留言板的缓存文件夹（它不是您自己的文件夹），留言板无法显示。";
 
 // What reading the board's newest mail came to.
 enum class BoardRead {
-  Entries,    // the mail holds at least one entry
-  NoEntries,  // the mailbox is empty, or its newest mail holds no entry
-  Failed,     // the mailbox's status or the mail could not be read
+  Entries,     // the mail holds at least one entry
+  NoEntries,   // the mailbox is empty, or its newest mail holds no entry
+  Failed,      // the mailbox's status or the mail could not be read
+  Unreadable,  // the mail was read, but its entries could not be told apart in time
 };
 
-// Reads the newest mail of the logged-in session into board.boardText and its entries (entries are left
-// as they were unless it holds some).
+// Reads the newest mail of the logged-in session into board.boardText and its entries (entries, and the
+// board text on failure, are left as they were unless it holds some).
 BoardRead ReadBoard(App& app, Pop3Session& session);
 
 // Starts a refresh on a worker thread and returns at once.

@@ -322,7 +322,9 @@ class FaultModes : public ::testing::Test {
     const auto mails = MailboxContents();
     const GuiRun run =
         RunOnGuiThread([&] { ASSERT_TRUE(app->window.Fire(Text(kMenuOtherShares), Event::MenuSelected)); });
-    EXPECT_EQ(Messages(), std::vector<Text>{Text(kNoUserShares)});
+    // A list that came whole but reads as no records is an empty list; one that did not come is unread.
+    EXPECT_EQ(Messages(), std::vector<Text>{
+                              Text(fault == HttpFault::InvalidUtf8 ? kNoUserShares : kUserSharesUnreadable)});
     EXPECT_EQ(app->window.RowCount("超级列表框1"), hits) << "the hits stay listed";
     EXPECT_EQ(app->search.listMode, ListMode::Hits);
     ExpectNothingLost(mails);
@@ -640,6 +642,40 @@ TEST_F(FaultModes, ABoardAtTheReadLimitTakesNoPost) {
   EXPECT_TRUE(app->board.postAllowed);
   EXPECT_EQ(app->board.entries.size(), static_cast<std::size_t>(count)) << "the refresh read the board whole";
   PrintRow("post", "a 24 MB board, 8-bit", MessagesText(Messages()), run.seconds, run.longestGap);
+}
+
+// A board whose entries the pattern search gives up on (megabytes of "-\\" and never a "|"): the refresh
+// says so and keeps the page it had, and a post mails nothing, where taking it for an empty board would
+// have mailed the new entry alone.
+TEST_F(FaultModes, ABoardTooTangledToReadIsNeitherShownNorReplaced) {
+  ASSERT_TRUE(app->window.Fire(Text(kRefreshButton), Event::Clicked));
+  ASSERT_TRUE(WaitForWorkers(kBound));
+  const Text pageBefore = BoardPage();
+  Text tangled = "甲-乙\\2013-01-01|";
+  for (int i = 0; i < (4 << 20) / 2; ++i) tangled += "-\\";
+  faults->SetPop3Mail("From: " + lab->BoardMailbox() + "\r\nTo: " + lab->BoardMailbox() +
+                      "\r\nSubject: x\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=GBK\r\n"
+                      "Content-Transfer-Encoding: 8bit\r\n\r\n" +
+                      tangled);
+  UseFaultMailServers(true, true);
+  const double seconds =
+      RunWorkerHandler([&] { ASSERT_TRUE(app->window.Fire(Text(kRefreshButton), Event::Clicked)); });
+  EXPECT_EQ(Messages(), std::vector<Text>{Text(kBoardUnreadable)});
+  EXPECT_EQ(BoardPage(), pageBefore);
+  PrintRow("board refresh", "4 MB of -\\ after one entry", MessagesText(Messages()), seconds);
+  app->window.SetDisabled(Text(kPostButton), false);
+  app->window.SetText(Text(kNicknameBox), "小张");
+  app->window.SetText(Text(kMessageBox), "读得到吗");
+  const std::size_t commandsBefore = faults->MailCommands().size();
+  const GuiRun run =
+      RunOnGuiThread([&] { ASSERT_TRUE(app->window.Fire(Text(kPostButton), Event::Clicked)); });
+  ASSERT_TRUE(WaitForWorkers(kBound));
+  ASSERT_GE(Messages().size(), 2u);
+  EXPECT_EQ(Messages()[1], kBoardUnreadable) << "the post's own message";
+  const std::vector<std::string> commands = faults->MailCommands();
+  for (std::size_t i = commandsBefore; i < commands.size(); ++i)
+    EXPECT_TRUE(commands[i].rfind("SMTP", 0) != 0) << "nothing is mailed: " << commands[i];
+  PrintRow("post", "4 MB of -\\ after one entry", MessagesText(Messages()), run.seconds, run.longestGap);
 }
 
 // --- the rows that wait for the give-up times: one test each, label `faults` ---
