@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "cli/cli_common.h"
-#include "platform/url_opener.h"
 #include "share/aria2_download.h"
 #include "share/direct_link.h"
 #include "share/link_codecs.h"
@@ -55,11 +54,13 @@ std::string ParseLinkOptions(int argc, char** argv, LinkOptions& o) {
   return "";
 }
 
-// Prints the link in UTF-8, or the failure text on standard error.
+// Prints the link in the form `kind` names, in UTF-8, or on standard error why there is none: what the
+// window would hand over, or the message it would show.
 int PrintConverted(const Text& link, int kind) {
-  const Text out = kind == Plain ? link : ConvertLink(link, kind);
-  if (out.empty() || out == kConversionFailed) {
-    std::fprintf(stderr, "%s\n", TerminalSafe(AnsiToUtf8(out.empty() ? Text(kNoDirectLink) : out)).c_str());
+  Text message;
+  const Text out = DownloadForm(link, kind, message);
+  if (out.empty()) {
+    std::fprintf(stderr, "%s\n", TerminalSafe(AnsiToUtf8(message)).c_str());
     return 1;
   }
   std::printf("%s\n", TerminalSafe(AnsiToUtf8(out)).c_str());
@@ -70,7 +71,7 @@ int PrintConverted(const Text& link, int kind) {
 // download id, or the message on standard error.
 int SendDirectLinkToAria2(const LinkOptions& o, const Text& page) {
   const Text link = ResolveDirectLink(page);
-  if (link.empty() || !IsHandedOverAddress(link)) {
+  if (!IsUsableDirectLink(link)) {
     std::fprintf(stderr, "%s\n", TerminalSafe(AnsiToUtf8(Text(kNoDirectLink))).c_str());
     return 1;
   }
@@ -97,9 +98,11 @@ int LinkCommand(int argc, char** argv) {
   if (o.words.size() != 1) return UsageError("link needs one address or link");
   if (o.toAria2 || o.haveAria2Address || o.haveAria2Secret)
     return UsageError("link does not send to aria2: dlink --to aria2 does");
-  const Text out = ConvertLink(Utf8ToAnsiText(o.words[0]), o.kind);
-  if (out == kConversionFailed) {
-    std::fprintf(stderr, "%s\n", AnsiToUtf8(out).c_str());
+  const Text in = Utf8ToAnsiText(o.words[0]);
+  const Text out = ConvertLink(in, o.kind);
+  // A link whose address decodes to nothing ("thunder://Q") names no file, whatever form it is put in.
+  if (out == kConversionFailed || ConvertLink(in, Plain).empty()) {
+    std::fprintf(stderr, "%s\n", AnsiToUtf8(Text(kConversionFailed)).c_str());
     return 1;
   }
   std::printf("%s\n", TerminalSafe(AnsiToUtf8(out)).c_str());

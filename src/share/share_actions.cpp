@@ -4,8 +4,8 @@
 #include "platform/url_opener.h"
 #include "share/aria2_download.h"
 #include "share/direct_link.h"
-#include "share/result_export.h"
 #include "share/link_codecs.h"
+#include "share/result_export.h"
 #include "share/user_shares.h"
 
 namespace sarvoke {
@@ -38,23 +38,45 @@ void HandOverLink(App& app, const Text& link) {
   app.window.MessageBox(Text(kNoHandlerForLink) + "\r\n" + link);
 }
 
+bool IsUsableDirectLink(std::string_view link) {
+  // A line break or an escape would reach a download manager's command line or the terminal of
+  // `sarvoke dlink` as part of the address.
+  for (const char c : link) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) return false;
+  }
+  return IsHandedOverAddress(link);
+}
+
+Text DownloadForm(const Text& link, int kind, Text& message) {
+  message.clear();
+  if (link.empty()) {
+    message = kNoDirectLink;
+    return Text();
+  }
+  const Text out = kind == Plain ? link : ConvertLink(link, kind);
+  if (out == kConversionFailed) {
+    message = kConversionFailed;
+    return Text();
+  }
+  // The link itself is checked, not only what it becomes: wrapped for a download manager, a
+  // "javascript:" or "file:" address would pass as a "thunder://" link.
+  if (!IsUsableDirectLink(link) || !IsUsableDirectLink(out)) {
+    message = kNoDirectLink;
+    return Text();
+  }
+  return out;
+}
+
 void DownloadRow(App& app, int row, int kind) {
   // Fetched afresh every time: a direct link expires after a few hours.
-  const Text link = ResolveDirectLink(ShareUrlOfRow(app, row));
-  if (link.empty()) {
-    app.window.MessageBox(Text(kNoDirectLink));
+  Text message;
+  const Text out = DownloadForm(ResolveDirectLink(ShareUrlOfRow(app, row)), kind, message);
+  if (out.empty()) {
+    app.window.MessageBox(message);
     return;
   }
-  if (kind == Plain) {
-    HandOverLink(app, link);
-    return;
-  }
-  const Text converted = ConvertLink(link, kind);
-  if (converted == kConversionFailed) {
-    app.window.MessageBox(converted);
-    return;
-  }
-  HandOverLink(app, converted);
+  HandOverLink(app, out);
 }
 
 void MenuDownloadSelected(App& app) { DownloadSelected(app, Plain); }
@@ -80,7 +102,7 @@ void MenuBrowseSharePage(App& app) {
 Text ResolveRowLinkOrSay(App& app, int row) {
   // Fetched afresh every time: a direct link expires after a few hours.
   const Text link = ResolveDirectLink(ShareUrlOfRow(app, row));
-  if (!link.empty() && IsHandedOverAddress(link)) return link;
+  if (IsUsableDirectLink(link)) return link;
   app.window.MessageBox(Text(kNoDirectLink));
   return Text();
 }

@@ -14,6 +14,17 @@ inline constexpr std::string_view kNoHandlerForLink =
     "没有找到能打开这个链接的程序。链接已复制到剪贴板，可以粘贴到您使用的下载工具中：";
 inline constexpr std::string_view kBadSharePageAddress = "这个文件的分享页地址无法打开：";
 
+// Whether a direct link taken from a share page may be handed over, printed or sent to a download
+// manager: an address OpenUrl hands over (http, https or a download manager's scheme) with no control
+// character in it.
+bool IsUsableDirectLink(std::string_view link);
+
+// What a download action hands over for the direct link `link` in `kind` (a LinkKind): the link itself,
+// or converted. "" when there is nothing to hand over, with `message` set to what the user is told: the
+// message of a missing link when `link` is empty or not usable, the failure text when it cannot be
+// converted.
+Text DownloadForm(const Text& link, int kind, Text& message);
+
 // The selected row when it shows a record; otherwise the user is asked to pick a file and -1 comes back.
 int SelectedRecordRow(App& app);
 

@@ -124,6 +124,11 @@ TEST_F(CommandLine, LinkConvertsBetweenTheFormats) {
       {"link thunder://QUFodHRwOi8vYS9iWlo=", "http://a/b\n", 0},
       {"link --to plain 'http://h/文件 名.mp3'", "http://h/文件 名.mp3\n", 0},
       {"link xhttp://a", "", 1},
+      // Links whose address decodes to nothing name no file, in whatever form they are asked for.
+      {"link thunder://Q", "", 1},
+      {"link qqdl://", "", 1},
+      {"link --to flashget thunder://Q", "", 1},
+      {"link --to thunder 'Flashget://W0ZMQVNIR0VUXVtGTEFTSEdFVF0=&1926'", "", 1},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.args);
@@ -162,6 +167,38 @@ TEST_F(CommandLine, SearchWithUrlsThenDlinkThenTheFile) {
   EXPECT_EQ(dead.out, "");
   EXPECT_EQ(dead.err, "未能取得下载地址，请稍后再试。\n");
   EXPECT_EQ(Sarvoke("dlink http://127.0.0.1:1/share/link").status, 1);
+}
+
+// A share page's link goes where curl, a shell or a download manager takes it: what the window would not
+// hand over is neither printed nor wrapped, and the message is the window's.
+TEST_F(CommandLine, DlinkRefusesWhatTheWindowRefuses) {
+  sarvoke::RecordingHttpServer site;
+  struct Row {
+    const char* label;
+    std::string link;  // as the page writes it
+  } rows[] = {
+      {"javascript:", "javascript:alert(1)"},
+      {"file:", R"(file:\\/\\/\\/etc\\/passwd)"},
+      {"an option for curl", "-o/tmp/x"},
+      {"data:", "data:text/html,<script>alert(1)<\\/script>"},
+      {"a line break in an address", "http://h/a\r\nb"},
+      {"an escape in an address",
+       "http://h/a\x1b]0;x\x07"
+       "b"},
+  };
+  for (const Row& r : rows) {
+    const std::string path = "/" + std::to_string(&r - rows);
+    site.Route(path,
+               {200, {{"Content-Type", "text/html"}}, "x = \"{\\\"dlink\\\":\\\"" + r.link + "\\\"}\";"});
+    for (const std::string to : {"", "--to plain ", "--to thunder ", "--to flashget ", "--to qqdl ",
+                                 "--to aria2 --aria2 http://127.0.0.1:1/jsonrpc "}) {
+      SCOPED_TRACE(std::string(r.label) + " " + to);
+      const ProcessResult p = Sarvoke("dlink " + to + "'" + site.Url(path) + "'");
+      EXPECT_EQ(p.status, 1);
+      EXPECT_EQ(p.out, "");
+      EXPECT_EQ(p.err, "未能取得下载地址，请稍后再试。\n");
+    }
+  }
 }
 
 TEST_F(CommandLine, SharesListsTheSharersOtherFiles) {

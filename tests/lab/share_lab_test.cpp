@@ -8,6 +8,7 @@
 
 #include "app/main_window.h"
 #include "lab_app_fixture.h"
+#include "net/endpoints.h"
 #include "platform/read_url.h"
 #include "platform/url_opener.h"
 #include "share/direct_link.h"
@@ -58,6 +59,21 @@ class ShareLab : public LabAppTest {
     const Text link = ResolveDirectLink("http://" + lab.ShareSiteDomain() + "/share/link?shareid=" + shareId +
                                         "&uk=" + ShareById(shareId).userKey);
     return AnsiToUtf8(link);
+  }
+
+  // One hit whose share page is `pageUrl`, selected, with the share site (its list) at `shareSiteHost`.
+  void OneHit(const std::string& pageUrl, const std::string& shareSiteHost) {
+    Endpoints e = CurrentEndpoints();
+    e.shareSiteDomain = shareSiteHost;
+    SetCurrentEndpoints(e);
+    app->search.hits = {SearchHit{"a", pageUrl, "", "sharer", "", ""}};
+    app->window.DeleteAllRows("超级列表框1");
+    app->window.AppendRow("超级列表框1");
+    Select(0);
+  }
+  void ForgetMessages() {
+    std::lock_guard lock(view->mutex);
+    view->messages.clear();
   }
 
   std::vector<std::string> handedOver;
@@ -276,6 +292,34 @@ TEST_F(ShareLab, ALinkThatCannotBeConvertedOrHandedOverIsSaidAndNotHandedOver) {
   EXPECT_EQ(Messages(),
             (std::vector<Text>{Text(kConversionFailed), Text(kNoDirectLink), Text(kNoDirectLink)}));
   EXPECT_TRUE(handedOver.empty());
+}
+
+// What is not handed over as it stands is not handed over wrapped for a download manager either.
+TEST_F(ShareLab, ALinkOfAnotherSchemeIsNotHandedOverInAnyForm) {
+  RecordingHttpServer site;
+  struct Row {
+    const char* label;
+    std::string link;  // as the page writes it
+  } rows[] = {
+      {"javascript:", "javascript:alert(1)"},
+      {"file:", R"(file:\\/\\/\\/etc\\/passwd)"},
+      {"an option", "-o/tmp/x"},
+      {"data:", "data:text/html,<script>alert(1)<\\/script>"},
+      {"a line break in an address", "http://h/a\r\nb"},
+      {"an escape in an address", "http://h/a\x1b[2Jb"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.label);
+    const std::string path = "/" + std::to_string(&r - rows);
+    site.Route(path,
+               {200, {{"Content-Type", "text/html"}}, "x = \"{\\\"dlink\\\":\\\"" + r.link + "\\\"}\";"});
+    OneHit(site.Url(path), lab.ShareSiteDomain());
+    ForgetMessages();
+    for (const char* button : {"按钮4", "按钮5", "按钮6", "按钮7"}) app->window.Fire(button, Event::Clicked);
+    app->window.Fire("超级列表框1", Event::DoubleClicked);
+    EXPECT_EQ(Messages(), std::vector<Text>(5, Text(kNoDirectLink)));
+    EXPECT_TRUE(handedOver.empty());
+  }
 }
 
 }  // namespace
