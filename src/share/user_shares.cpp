@@ -41,12 +41,47 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && AsciiLower(a) == AsciiLower(b);
 }
 
+// The share site began in 2012: a count before 2000 (0 and negative ones among them) is a damaged record,
+// not a date. 2100 is far enough ahead for any share made while this program is in use, and near enough
+// that a damaged count is not shown as a date; the count is taken in 64 bits, since UnixToTime's 32 would
+// turn a time after January 2038 into one of 1901.
+constexpr std::int64_t kEarliestShareTime = 946684800;  // 2000-01-01 00:00:00 UTC
+constexpr std::int64_t kShareTimeEnd = 4102444800;      // 2100-01-01 00:00:00 UTC
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Whether a record begins at `at`: "{", then the key "shareId" (in any letter case) and its colon.
+bool IsRecordStart(std::string_view body, std::size_t at) {
+  if (body[at] != '{') return false;
+  std::size_t i = at + 1;
+  while (i < body.size() && IsBlank(body[i])) ++i;
+  constexpr std::string_view kKey = "\"shareid\"";
+  if (body.size() - i < kKey.size() || AsciiLower(body.substr(i, kKey.size())) != kKey) return false;
+  i += kKey.size();
+  while (i < body.size() && IsBlank(body[i])) ++i;
+  return i < body.size() && body[i] == ':';
+}
+
 }  // namespace
+
+Text UserKeyInPage(std::string_view page) {
+  Text key = TextBetween(page, kUserKeyStart, kUserKeyEnd);
+  // The key goes into the share list's address as it is, and from there into its Referer line: anything
+  // but a number (a line break, "&", a space) is no key. 20 digits hold any 64-bit number.
+  if (key.empty() || key.size() > 20 || key.find_first_not_of("0123456789") != Text::npos) return Text();
+  return key;
+}
 
 Text FetchUserKey(const Text& shareUrl, bool* pageRead) {
   const Text page = TextFromBytes(HttpFetch(shareUrl));
   if (pageRead) *pageRead = !page.empty();
-  return TextBetween(page, kUserKeyStart, kUserKeyEnd);
+  return UserKeyInPage(page);
+}
+
+Text ShareTimeText(std::string_view ctime) {
+  const std::int64_t seconds = TextToInt64(ctime);
+  if (seconds < kEarliestShareTime || seconds >= kShareTimeEnd) return Text();
+  return 时间_到文本(AddSeconds(UnixToTime(0), seconds), 2);
 }
 
 Text UserShareListAddress(const Text& shareSiteHost, const Text& userKey, const Text& firstTime,
@@ -66,6 +101,13 @@ Text UserShareRecordsText(std::string_view body) {
   std::size_t stringStart = 0;
   for (std::size_t i = 0; i < body.size(); ++i) {
     const char c = body[i];
+    // A record's opening cannot stand inside a well-formed string (its quote would end it), so the
+    // scan starts afresh there: a stray quote or a name ending in a backslash loses its own record,
+    // not every record behind it.
+    if (c == '{' && (inString || !open.empty()) && IsRecordStart(body, i)) {
+      inString = false;
+      open.clear();
+    }
     if (inString) {
       if (c == '\\') {
         ++i;
@@ -73,8 +115,7 @@ Text UserShareRecordsText(std::string_view body) {
         inString = false;
         // A key "shareId" of the innermost open object (the pattern ignores letter case, so does this).
         std::size_t j = i + 1;
-        while (j < body.size() && (body[j] == ' ' || body[j] == '\t' || body[j] == '\r' || body[j] == '\n'))
-          ++j;
+        while (j < body.size() && IsBlank(body[j])) ++j;
         if (!open.empty() && j < body.size() && body[j] == ':' &&
             EqualsIgnoringCase(body.substr(stringStart + 1, i - stringStart - 1), "shareId"))
           open.back().ownsShareId = true;
@@ -109,8 +150,17 @@ void ListUserShares(App& app, const Text& userKey, ListMode modeOnFailure) {
   SearchState& s = app.search;
   const Text first = ScriptTime();
   const Text second = ScriptTime();
+  int status = 0;
+  HttpFetchArgs args;
+  args.status = &status;
   const Text body = TextFromBytes(
-      HttpFetch(UserShareListAddress(CurrentEndpoints().shareSiteDomain, userKey, first, second)));
+      HttpFetch(UserShareListAddress(CurrentEndpoints().shareSiteDomain, userKey, first, second), args));
+  // No answer, an error page, or a list cut off at the HTTP cap: that is not a user without shares.
+  if (status < 200 || status > 299) {
+    w.MessageBox(Text(kUserSharesUnreadable));
+    s.listMode = modeOnFailure;
+    return;
+  }
   RegexObject regex;
   regex.Search(kUserSharePattern, UserShareRecordsText(body));
   const int n = regex.MatchCount();
@@ -125,7 +175,7 @@ void ListUserShares(App& app, const Text& userKey, ListMode modeOnFailure) {
     UserShare u;
     u.fileName = ScriptUnescape(regex.SubmatchText(i, 5));
     u.downloadCount = regex.SubmatchText(i, 4);
-    u.shareTime = 时间_到文本(UnixToTime(TextToInt64(regex.SubmatchText(i, 2)), true), 2);
+    u.shareTime = ShareTimeText(regex.SubmatchText(i, 2));
     u.shareId = regex.SubmatchText(i, 1);
     shares.push_back(std::move(u));
   }
@@ -167,7 +217,7 @@ void MenuOtherSharesOfUser(App& app) {
   if (!pageRead) {
     // The share site gave no page (it may not answer at all): asking it for the list as well would only
     // make the user wait for it a second time.
-    app.window.MessageBox(Text(kNoUserShares));
+    app.window.MessageBox(Text(kUserSharesUnreadable));
     s.listMode = ListMode::Hits;
     return;
   }

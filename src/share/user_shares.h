@@ -18,6 +18,8 @@ inline constexpr std::string_view kUserSharePattern =
     R"re("tplId":0,"vCnt":"(.+?)","dCnt":"(.+?)","tCnt":".+?","typicalCategory":.+?,"typicalPath":"\\/(.+?)")re";
 
 inline constexpr std::string_view kNoUserShares = "没有找到该用户的分享文件。";
+// The share list (or the share page that names its user) did not come, or came cut off.
+inline constexpr std::string_view kUserSharesUnreadable = "读取该用户的分享列表失败，请稍后再试。";
 
 // The markers around the sharer's key in a share page.
 inline constexpr std::string_view kUserKeyStart = R"(href="/share/home?uk=)";
@@ -25,6 +27,10 @@ inline constexpr std::string_view kUserKeyEnd = R"(")";
 
 // The menu item "搜索该用户分享的其他文件".
 void MenuOtherSharesOfUser(App& app);
+
+// The sharer's key that `page` names: 1 to 20 ASCII digits; "" when it names none or anything else
+// (the key goes into the share list's address).
+Text UserKeyInPage(std::string_view page);
 
 // The sharer's key named by the share page at `shareUrl`; "" when the page cannot be fetched or names none.
 // `pageRead`, when given, tells whether the page came at all.
@@ -37,11 +43,17 @@ Text UserShareListAddress(const Text& shareSiteHost, const Text& userKey, const 
 // The records of a share list, one per line: every JSON object that holds a "shareId" key of its own,
 // innermost first, line breaks inside it made spaces. The pattern's lazy groups cannot cross a line
 // break, so a record that does not fit the pattern is skipped instead of running into the next one.
-// A body with no such object is returned as it is.
+// Every "{" that opens a key "shareId" starts the scan afresh, so that a damaged record (a stray quote,
+// a name ending in a backslash) loses only itself. A body with no such object is returned as it is.
 Text UserShareRecordsText(std::string_view body);
 
+// The share time shown for a record's "ctime" text: the date and time in Beijing, "2013/03/01 10/00/00";
+// "" for a count of seconds that is no time of a share (before 2000, from 2100 on, or not a number).
+Text ShareTimeText(std::string_view ctime);
+
 // Fetches and shows the shares of `userKey`. When none is found the message says so, the list and
-// userShares stay as they were, and listMode becomes `modeOnFailure` (the mode of what the list shows).
+// userShares stay as they were, and listMode becomes `modeOnFailure` (the mode of what the list shows);
+// so too when the list cannot be read, with a message of its own.
 void ListUserShares(App& app, const Text& userKey, ListMode modeOnFailure = ListMode::Hits);
 
 }  // namespace sarvoke

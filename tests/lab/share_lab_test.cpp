@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "lab_app_fixture.h"
 #include "net/endpoints.h"
+#include "platform/http_client.h"
 #include "platform/read_url.h"
 #include "platform/url_opener.h"
 #include "share/direct_link.h"
@@ -16,6 +17,7 @@
 #include "share/share_actions.h"
 #include "share/user_shares.h"
 #include "share_site.h"
+#include "support/raw_http_server.h"
 #include "support/recording_http_server.h"
 #include "text/code_page.h"
 
@@ -79,6 +81,25 @@ class ShareLab : public LabAppTest {
   std::vector<std::string> handedOver;
   bool handlerTakes = true;
 };
+
+// A share-list record as the share site writes it.
+std::string ListRecord(const std::string& id, const std::string& ctime, const std::string& name) {
+  return R"({"shareId":)" + id +
+         R"(,"fsIds":[1],"channel":0,"channelInfo":[],"status":0,"expiredType":0,"passwd":"0","name":"0",)"
+         R"("description":"0","ctime":)" +
+         ctime +
+         R"(,"appId":250528,"public":1,"publicChannel":0,"tplId":0,"vCnt":"1","dCnt":"2","tCnt":"3",)"
+         R"("typicalCategory":6,"typicalPath":"\/)" +
+         name + R"("})";
+}
+
+std::string ShareList(const std::vector<std::string>& records) {
+  std::string body = R"({"errno":0,"list":[)";
+  for (std::size_t i = 0; i < records.size(); ++i) body += (i ? "," : "") + records[i];
+  return body + R"(],"nextpage":0})";
+}
+
+const std::string kUserPage = R"(<a href="/share/home?uk=77">home</a>)";
 
 TEST_F(ShareLab, EachActionHandsOverWhatItsRowOfTheTableSays) {
   Search("office2010");
@@ -209,6 +230,90 @@ TEST_F(ShareLab, AListingThatFindsNothingLeavesTheListAndTheSharesAsTheyWere) {
   EXPECT_EQ(ListRequests().back().params.find("uk")->second, "");
 }
 
+// The key goes into the list's address and its Referer line: a page that names anything but a number
+// names no user.
+TEST_F(ShareLab, AKeyThatIsNoNumberReachesNoRequest) {
+  RecordingHttpServer site;
+  site.Route("/share/link",
+             {200, {{"Content-Type", "text/html"}}, "<a href=\"/share/home?uk=2003\r\nHost: evil\">"});
+  site.Route("/share/homerecord", {200, {{"Content-Type", "application/json"}}, ShareList({})});
+  const std::string host = "127.0.0.1:" + std::to_string(site.Port());
+  OneHit(site.Url("/share/link?shareid=1&uk=2003"), host);
+  Menu(kMenuOtherShares);
+  EXPECT_EQ(app->search.userKey, "");
+  EXPECT_EQ(Messages(), std::vector<Text>{Text(kNoUserShares)});
+  const auto requests = site.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  // The list is asked for as for a page that names nobody.
+  EXPECT_EQ(requests[1].path, "/share/homerecord");
+  EXPECT_NE(requests[1].target.find("&uk=&num=100&"), std::string::npos) << requests[1].target;
+  for (const auto& r : requests) {
+    SCOPED_TRACE(r.target);
+    EXPECT_EQ(r.HeaderCount("Host"), 1);
+    EXPECT_EQ(r.Header("Host"), host);
+    EXPECT_EQ(r.target.find("evil"), std::string::npos);
+    for (const auto& [name, value] : r.headers) EXPECT_EQ(value.find("evil"), std::string::npos) << name;
+  }
+}
+
+TEST_F(ShareLab, AListThatCannotBeReadIsNotTakenForAnEmptyOne) {
+  std::vector<std::string> many;
+  for (int i = 0; i < 300; ++i) many.push_back(ListRecord(std::to_string(i), "1362103200", "f.txt"));
+  const std::string big = ShareList(many);
+  struct Row {
+    const char* label;
+    int status;
+    std::string list;
+    bool listServed, pageServed;
+    std::size_t cap;  // the HTTP layer's cap on a body; 0: as it is
+  } rows[] = {
+      {"a list over the cap on a body", 200, big, true, true, big.size() / 2},
+      {"an error page", 503, "<html>busy</html>", true, true, 0},
+      {"no share list server", 200, "", false, true, 0},
+      {"no share page", 200, "", true, false, 0},
+  };
+  const HttpTimeouts saved = CurrentHttpTimeouts();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.label);
+    RecordingHttpServer site;
+    site.Route("/share/link", {200, {{"Content-Type", "text/html"}}, kUserPage});
+    site.Route("/share/homerecord", {r.status, {{"Content-Type", "application/json"}}, r.list});
+    const std::string nowhere = "127.0.0.1:" + std::to_string(UnusedLoopbackPort());
+    const std::string here = "127.0.0.1:" + std::to_string(site.Port());
+    OneHit(r.pageServed ? site.Url("/share/link?shareid=1&uk=77") : "http://" + nowhere + "/share/link",
+           r.listServed ? here : nowhere);
+    const auto before = Rows();
+    HttpTimeouts t = saved;
+    if (r.cap) t.maxBodyBytes = r.cap;
+    SetHttpTimeouts(t);
+    ForgetMessages();
+    Menu(kMenuOtherShares);
+    SetHttpTimeouts(saved);
+    EXPECT_EQ(Messages(), std::vector<Text>{Text(kUserSharesUnreadable)});
+    EXPECT_EQ(app->search.listMode, ListMode::Hits);
+    EXPECT_EQ(Rows(), before);
+  }
+}
+
+TEST_F(ShareLab, EveryRecordThatCanBeReadIsListedWithATimeOnlyWhereItIsOne) {
+  RecordingHttpServer site;
+  site.Route("/share/link", {200, {{"Content-Type", "text/html"}}, kUserPage});
+  site.Route(
+      "/share/homerecord",
+      {200,
+       {{"Content-Type", "application/json"}},
+       ShareList({ListRecord("1", "1362103200", "a.txt"), ListRecord("2", "1362103200", R"(stray"quote.txt)"),
+                  ListRecord("3", "-86400", "c.txt"), ListRecord("4", "2147483648", "d.txt"),
+                  ListRecord("5", "99999999999", "e.txt")})});
+  OneHit(site.Url("/share/link?shareid=1&uk=77"), "127.0.0.1:" + std::to_string(site.Port()));
+  Menu(kMenuOtherShares);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(Rows(), (std::vector<std::vector<Text>>{{"a.txt", "", "sharer", "2013/03/01 10/00/00", "2"},
+                                                    {"c.txt", "", "sharer", "", "2"},
+                                                    {"d.txt", "", "sharer", "2038/01/19 11/14/08", "2"},
+                                                    {"e.txt", "", "sharer", "", "2"}}));
+}
+
 TEST_F(ShareLab, TheMenuItemOnAUsersSharesListsThatUserAgain) {
   Search("setup");
   Select(3);
@@ -228,7 +333,7 @@ TEST_F(ShareLab, TheMenuItemOnAUsersSharesListsThatUserAgain) {
   lab.Stop();
   Select(1);
   Menu(kMenuOtherShares);
-  EXPECT_EQ(Messages(), std::vector<Text>{Text(kNoUserShares)});
+  EXPECT_EQ(Messages(), std::vector<Text>{Text(kUserSharesUnreadable)});
   EXPECT_EQ(app->search.listMode, ListMode::UserShares);
 }
 
