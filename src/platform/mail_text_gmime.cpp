@@ -30,6 +30,30 @@ void SplitMail(std::string_view mail, std::string_view& head, std::string_view& 
   body = mail.substr(at + skip);
 }
 
+// GMime builds an object for every part before anything is read from it, some kilobytes each: a 26 MB
+// mail of 500,000 tiny parts took a gigabyte. Only the mail up to its 500th boundary line (a line
+// beginning with "--") is given to the parser; a board message has a part or two, and a text part
+// behind the 500th is not looked for.
+constexpr std::size_t kMostBoundaryLines = 500;
+
+// `mail` cut before the line break in front of its boundary line number kMostBoundaryLines + 1; the
+// whole mail when it has no more than that.
+std::string_view WithinPartBound(std::string_view mail) {
+  std::size_t seen = 0;
+  for (std::size_t at = 0; at < mail.size();) {
+    if (mail.compare(at, 2, "--") == 0 && ++seen > kMostBoundaryLines) {
+      std::size_t end = at;
+      if (end > 0 && mail[end - 1] == '\n') --end;
+      if (end > 0 && mail[end - 1] == '\r') --end;
+      return mail.substr(0, end);
+    }
+    const std::size_t lf = mail.find('\n', at);
+    if (lf == std::string_view::npos) break;
+    at = lf + 1;
+  }
+  return mail;
+}
+
 bool HasMimeHeaders(std::string_view head) {
   const Text lower = AsciiLower(head);
   auto hasLine = [&](std::string_view name) {
@@ -103,7 +127,8 @@ Text MailBodyText(const Bytes& mail) {
 
   InitialiseGMime();
   Text out;
-  GMimeStream* stream = g_mime_stream_mem_new_with_buffer(raw.data(), raw.size());
+  const std::string_view bounded = WithinPartBound(raw);
+  GMimeStream* stream = g_mime_stream_mem_new_with_buffer(bounded.data(), bounded.size());
   GMimeParser* parser = g_mime_parser_new_with_stream(stream);
   GMimeMessage* message = g_mime_parser_construct_message(parser, nullptr);
   if (message) {
