@@ -20,6 +20,11 @@ inline constexpr std::size_t kPictureFileLimit = 16u << 20;
 // few bytes that claim a huge picture from costing seconds and hundreds of megabytes.
 inline constexpr std::uint64_t kPicturePixelLimit = 2048u * 2048u;
 
+// The scans a JPEG may hold: encoders write one to a few dozen, while every scan costs the decoder a pass
+// over the whole picture, so a picture of 2048 x 2048 pixels whose scan comes 40000 times costs half a
+// minute.
+inline constexpr int kJpegScanLimit = 300;
+
 // A decoded picture: 8-bit RGB, rows top to bottom.
 struct RgbPicture {
   int width = 0;
@@ -29,7 +34,7 @@ struct RgbPicture {
 
 // Decodes PNG or JPEG bytes (told apart by their signature); a transparent PNG is laid over white.
 // False for any other format, a broken picture (a JPEG whose data ends early included: libjpeg would fill
-// the rest with grey), or one over the limits.
+// the rest with grey), or one over the limits (pixels, or a JPEG's scans).
 bool DecodePicture(const Bytes& file, RgbPicture& out);
 
 // `picture` as a baseline JPEG of `quality` (1-100); false when the encoder refuses it.

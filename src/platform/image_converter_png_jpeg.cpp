@@ -1,8 +1,8 @@
-#include "platform/image_converter.h"
-
 #include <csetjmp>
 #include <cstdio>  // before jpeglib.h, which uses FILE and size_t without including them
 #include <cstring>
+
+#include "platform/image_converter.h"
 
 // clang-format off
 #include <jpeglib.h>
@@ -59,6 +59,13 @@ void JpegMessage(j_common_ptr info, int level) {
   if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) JpegErrorExit(info);
 }
 
+// A progressive picture costs a pass over every block for each scan it holds, and a scan can be a few
+// bytes: a repeated scan makes a small file that keeps the decoder busy for minutes. Called between rows
+// of blocks while the scans are read.
+void RefuseEndlessScans(j_common_ptr info) {
+  if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kJpegScanLimit) JpegErrorExit(info);
+}
+
 void UseJpegError(JpegError& e) {
   jpeg_std_error(&e.mgr);
   e.mgr.error_exit = JpegErrorExit;
@@ -95,6 +102,9 @@ bool DecodeJpeg(const Bytes& file, RgbPicture& out) {
     return false;
   }
   jpeg_create_decompress(&info);
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = RefuseEndlessScans;
+  info.progress = &progress;
   const bool ok = DecodeJpegInto(info, file, out);
   jpeg_destroy_decompress(&info);
   return ok;

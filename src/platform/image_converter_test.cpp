@@ -1,10 +1,12 @@
 #include "platform/image_converter.h"
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <png.h>
 #include <stdlib.h>
 #include <zlib.h>
 
+#include <cstdio>  // before jpeglib.h, which uses FILE without including it
 #include <filesystem>
 
 #include "platform/files.h"
@@ -38,6 +40,48 @@ Bytes PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
   const uLong crc = crc32(0, b.data() + 12, 17);
   for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<std::uint8_t>(crc >> s));
   return b;
+}
+
+// A 16 x 16 grey progressive JPEG whose last scan comes again until the file holds `scans` scans: each
+// scan is a few bytes, and each costs the decoder a pass over the whole picture.
+Bytes ProgressiveJpegWithScans(int scans) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = 16;
+  info.image_height = 16;
+  info.input_components = 1;
+  info.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&info);
+  jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::uint8_t pixels[16 * 16];
+  for (int i = 0; i < 16 * 16; ++i) pixels[i] = static_cast<std::uint8_t>(i);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = pixels + info.next_scanline * 16;
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  const int written = info.num_scans;
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  const Bytes file(buffer, buffer + size);
+  std::free(buffer);
+  // The last scan runs from its SOS marker to the EOI marker that ends the file; inside a scan's data a
+  // 0xFF byte is always followed by 0x00 or a restart marker, so the last FF DA is that scan's start.
+  std::size_t last = 0;
+  for (std::size_t i = 2; i + 1 < file.size(); ++i)
+    if (file[i] == 0xFF && file[i + 1] == 0xDA) last = i;
+  EXPECT_GT(last, 0u);
+  EXPECT_LE(written, scans);
+  Bytes out(file.begin(), file.end() - 2);
+  const Bytes scan(file.begin() + static_cast<long>(last), file.end() - 2);
+  for (int i = written; i < scans; ++i) out.insert(out.end(), scan.begin(), scan.end());
+  out.insert(out.end(), {0xFF, 0xD9});
+  return out;
 }
 
 std::array<int, 3> PixelAt(const RgbPicture& p, int x, int y) {
@@ -101,6 +145,13 @@ TEST_F(ImageConverterTest, PicturesOfEveryKindBecomeJpegs) {
   int result = -1;
   EXPECT_EQ(Convert(jpeg, &result).width, 30);
   EXPECT_EQ(result, 0);
+  // A progressive JPEG with as many scans as a JPEG may hold is still a picture.
+  for (const int scans : {6, kJpegScanLimit}) {
+    SCOPED_TRACE(scans);
+    int result = -1;
+    EXPECT_EQ(Convert(ProgressiveJpegWithScans(scans), &result).width, 16);
+    EXPECT_EQ(result, 0);
+  }
 }
 
 TEST_F(ImageConverterTest, WhatIsNoPictureConvertsToNothingAndKeepsTheLastJpeg) {
@@ -126,6 +177,8 @@ TEST_F(ImageConverterTest, WhatIsNoPictureConvertsToNothingAndKeepsTheLastJpeg) 
       {"a header of 100000 x 100000 pixels", PngHeaderOnly(100000, 100000), 2},
       {"a JPEG cut off in its data", Bytes(wideJpeg.begin(), wideJpeg.end() - 40), 2},
       {"an HTML error page", {'<', 'h', 't', 'm', 'l', '>'}, 2},
+      {"a progressive JPEG of one scan too many", ProgressiveJpegWithScans(kJpegScanLimit + 1), 2},
+      {"a progressive JPEG whose scan comes 5000 times", ProgressiveJpegWithScans(5000), 2},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.label);
