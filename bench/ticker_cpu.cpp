@@ -4,16 +4,12 @@
 //
 //   tests/gui/run-under-xvfb build/src/gui/ticker_cpu_bench [SECONDS]
 #include <sys/resource.h>
-#include <time.h>
-#include <wx/wx.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
-#include "app/app.h"
-#include "gui/main_frame.h"
 #include "ticker/ticker.h"
+#include "window_bench.h"
 
 namespace {
 
@@ -23,22 +19,14 @@ double CpuSeconds() {
   return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-double WallSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec + t.tv_nsec / 1e9;
-}
+using sarvoke::bench::WallSeconds;
 
-class BenchApp : public wxApp {
+class BenchApp : public sarvoke::bench::WindowBenchApp {
  public:
-  explicit BenchApp(double seconds) : seconds_(seconds) {}
-  bool OnInit() override {
-    dir_ = std::filesystem::temp_directory_path() / ("sarvoke-ticker-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-    app_ = sarvoke::CreateApp(dir_.string());
-    app_->workersAtStart = false;
-    frame_ = sarvoke::OpenMainWindow(app_);
-    if (!frame_) return false;
+  explicit BenchApp(double seconds) : WindowBenchApp("sarvoke-ticker-bench"), seconds_(seconds) {}
+
+ private:
+  bool Start() override {
     // Three posts of the publisher's length, as the fetch would leave them.
     app_->ticker.posts = {{"1523", "http://a/1", "Sarvoke工具v2.1版发布", "12"},
                           {"877", "http://a/2", "网盘搜索技巧", "3"},
@@ -48,7 +36,6 @@ class BenchApp : public wxApp {
     return true;
   }
 
- private:
   // 0: settle, 1: stopped, 2: scrolling, 3: done.
   void Phase(int phase) {
     const double cpu = CpuSeconds(), wall = WallSeconds();
@@ -76,16 +63,7 @@ class BenchApp : public wxApp {
     timer_.StartOnce(ms);
   }
 
-  int OnExit() override {
-    sarvoke::ProgramExit(*app_);
-    std::filesystem::remove_all(dir_);
-    return 0;
-  }
-
   double seconds_;
-  std::filesystem::path dir_;
-  std::shared_ptr<sarvoke::App> app_;
-  wxFrame* frame_ = nullptr;
   wxTimer timer_;
   double startCpu_ = 0, startWall_ = 0, stopped_ = 0;
 };
@@ -94,6 +72,5 @@ class BenchApp : public wxApp {
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 10;
-  wxApp::SetInstance(new BenchApp(seconds > 0 ? seconds : 10));
-  return wxEntry(argc, argv);
+  return sarvoke::bench::RunWindowBench(new BenchApp(seconds > 0 ? seconds : 10), argc, argv);
 }

@@ -4,43 +4,36 @@
 // runs (from then until every row is marked), in ROUNDS searches (default 3).
 //
 //   tests/gui/run-under-xvfb build/src/gui/window_liveness_bench [ROUNDS]
-#include <time.h>
 #include <wx/uiaction.h>
-#include <wx/wx.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 
-#include "app/app.h"
-#include "gui/main_frame.h"
 #include "check_bench_lab.h"
+#include "window_bench.h"
 
 namespace {
 
 constexpr int kRows = sarvoke::bench::kCheckBenchRows;
 constexpr int kTickMs = 2;
 
-double WallSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec + t.tv_nsec / 1e9;
-}
+using sarvoke::bench::WallSeconds;
 
-class BenchApp : public wxApp {
+class BenchApp : public sarvoke::bench::WindowBenchApp {
  public:
-  explicit BenchApp(int rounds) : rounds_(rounds) {}
-  bool OnInit() override {
-    dir_ = std::filesystem::temp_directory_path() / ("sarvoke-window-liveness-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
+  explicit BenchApp(int rounds) : WindowBenchApp("sarvoke-window-liveness"), rounds_(rounds) {}
+
+ private:
+  bool BeforeWindow() override {
     lab_ = sarvoke::bench::StartCheckBenchLab(dir_.string());
-    if (!lab_) return false;
-    app_ = sarvoke::CreateApp(dir_.string());
-    app_->workersAtStart = false;
-    frame_ = sarvoke::OpenMainWindow(app_);
-    if (!frame_) return false;
+    return lab_ != nullptr;
+  }
+  void AfterWindow() override {
+    if (lab_) lab_->Stop();
+  }
+  bool Start() override {
     app_->window.SetText("编辑框2", "");
     app_->window.SetSelected("组合框1", 3);
     tick_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
@@ -49,13 +42,13 @@ class BenchApp : public wxApp {
     return true;
   }
 
- private:
   void StartRound() {
     // A different word each round, so that each is a new list; every share matches "checkbench".
     app_->window.SetText("编辑框1", round_ % 2 ? "checkbench" : "bench");
     wxWindow* button = sarvoke::ControlWidget(frame_, "按钮1");
     wxUIActionSimulator sim;
-    sim.MouseMove(button->ClientToScreen(wxPoint(button->GetClientSize().x / 2, button->GetClientSize().y / 2)));
+    sim.MouseMove(
+        button->ClientToScreen(wxPoint(button->GetClientSize().x / 2, button->GetClientSize().y / 2)));
     wxYield();
     clicked_ = last_ = WallSeconds();
     longestSearch_ = longestCheck_ = 0;
@@ -71,40 +64,32 @@ class BenchApp : public wxApp {
     last_ = now;
     // The new list is in once the rows were emptied and filled again.
     if (rowsIn_ == 0) {
-      if (app_->window.RowsGeneration("超级列表框1") == generation_ || app_->window.RowCount("超级列表框1") != kRows)
+      if (app_->window.RowsGeneration("超级列表框1") == generation_ ||
+          app_->window.RowCount("超级列表框1") != kRows)
         return;
       rowsIn_ = now;
     }
     const auto marks = app_->window.RowMarks("超级列表框1");
-    if (std::any_of(marks.begin(), marks.end(), [](sarvoke::RowMark m) { return m == sarvoke::RowMark::None; }))
+    if (std::any_of(marks.begin(), marks.end(),
+                    [](sarvoke::RowMark m) { return m == sarvoke::RowMark::None; }))
       return;
     tick_.Stop();
-    std::printf("round %d: rows in %.3f s after the click, all %d marked %.3f s after that; longest event-loop "
-                "block while the search ran %.1f ms, while the check ran %.1f ms\n",
-                round_ + 1, rowsIn_ - clicked_, kRows, now - rowsIn_, longestSearch_, longestCheck_);
+    std::printf(
+        "round %d: rows in %.3f s after the click, all %d marked %.3f s after that; longest event-loop "
+        "block while the search ran %.1f ms, while the check ran %.1f ms\n",
+        round_ + 1, rowsIn_ - clicked_, kRows, now - rowsIn_, longestSearch_, longestCheck_);
     blocks_.push_back(longestCheck_);
     if (++round_ < rounds_) {
       start_.StartOnce(300);
       return;
     }
     std::printf("longest event-loop block while the check ran, over %d rounds: %.1f ms (goal: at most 50)\n",
-                rounds_,
-                *std::max_element(blocks_.begin(), blocks_.end()));
+                rounds_, *std::max_element(blocks_.begin(), blocks_.end()));
     std::fflush(stdout);
     frame_->Close();
   }
-  int OnExit() override {
-    sarvoke::ProgramExit(*app_);
-    lab_->Stop();
-    std::filesystem::remove_all(dir_);
-    return 0;
-  }
-
   int rounds_, round_ = 0;
-  std::filesystem::path dir_;
   std::unique_ptr<sarvoke::lab::LabServer> lab_;
-  std::shared_ptr<sarvoke::App> app_;
-  wxFrame* frame_ = nullptr;
   wxTimer tick_, start_;
   double clicked_ = 0, last_ = 0, rowsIn_ = 0, longestSearch_ = 0, longestCheck_ = 0;
   unsigned generation_ = 0;
@@ -115,6 +100,5 @@ class BenchApp : public wxApp {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
-  wxApp::SetInstance(new BenchApp(rounds > 0 ? rounds : 3));
-  return wxEntry(argc, argv);
+  return sarvoke::bench::RunWindowBench(new BenchApp(rounds > 0 ? rounds : 3), argc, argv);
 }
