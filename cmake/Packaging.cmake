@@ -12,7 +12,8 @@ set(SARVOKE_ICON_SIZES 16 24 32 48 64 128 256)
 # The manual page, with the version filled in, compressed as Debian installs manual pages (-n: no time
 # stamp, so that the same sources give the same package).
 configure_file("${SARVOKE_PACKAGING_SOURCE}/sarvoke.1.in" "${SARVOKE_PACKAGING_BINARY}/sarvoke.1" @ONLY)
-file(WRITE "${SARVOKE_PACKAGING_BINARY}/sarvoke-window.1" ".so man1/sarvoke.1\n")
+# Written only when it changes, so that a configure does not make the pages again.
+file(CONFIGURE OUTPUT "${SARVOKE_PACKAGING_BINARY}/sarvoke-window.1" CONTENT ".so man1/sarvoke.1\n")
 set(SARVOKE_MAN_PAGES "")
 foreach(page sarvoke sarvoke-window)
   add_custom_command(OUTPUT "${SARVOKE_PACKAGING_BINARY}/${page}.1.gz"
