@@ -39,9 +39,10 @@ struct App : std::enable_shared_from_this<App> {
   bool workersAtStart = true;
   // Set by ProgramExit; worker routines look at it before they touch the window again.
   std::atomic<bool> exiting{false};
-  // Held by each display of the QQ avatar: the first runs on a worker, later ones on the GUI thread, and
-  // all write the same files and picture.
+  // Held by each display of the QQ avatar: each runs on a worker, and all write the same files and
+  // picture. The picks of a number so far: only a display for the latest one shows its picture.
   std::mutex avatarRun;
+  std::atomic<unsigned> avatarPick{0};
   // Worker routines started and not yet ended.
   std::atomic<int> workersRunning{0};
   // Raised by the search when the result list's rows are about to be replaced, and once new rows are

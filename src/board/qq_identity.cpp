@@ -1,12 +1,9 @@
 #include "board/qq_identity.h"
 
-#include <unistd.h>
-
 #include "board/board_controls.h"
 #include "board/board_pages.h"
 #include "net/endpoints.h"
 #include "net/http_fetch.h"
-#include "platform/event_pump.h"
 #include "platform/files.h"
 #include "platform/image_converter.h"
 #include "platform/top_level_windows.h"
@@ -22,15 +19,11 @@ void ShowNicknamePair(WindowModel& w, bool nickname) {
   w.SetVisible(Text(kQqAvatarBox), !nickname);
 }
 
-// Holds the avatar run's lock. On the GUI thread the wait lets the window paint; a cancelled wait (Esc,
-// the window closing) gives up.
-bool LockAvatarRun(std::unique_lock<std::mutex>& lock) {
-  while (!lock.try_lock()) {
-    if (WaitCancelled()) return false;
-    LetPendingEventsRun();
-    ::usleep(10000);  // (<chrono> holds a literal that code page 936 lacks)
-  }
-  return true;
+// Shows the avatar of `number` from a worker, as the latest pick: a display that finds a later pick made
+// meanwhile leaves the picture to that one. On the GUI thread (or at creation, before any pick can come).
+void StartAvatarRun(App& app, const Text& number) {
+  const unsigned pick = ++app.avatarPick;
+  StartWorker(app.shared_from_this(), [pick, number](App& a) { RunQqAvatar(a, pick, number); });
 }
 
 }  // namespace
@@ -55,7 +48,7 @@ void FillQqChoice(App& app) {
   for (const Text& n : numbers) w.AddItem(Text(kQqChoice), n);
   w.SetSelected(Text(kQqChoice), 1);
   app.board.qqMode = true;
-  if (app.workersAtStart) StartWorker(app.shared_from_this(), [](App& a) { RunQqAvatar(a, true); });
+  if (app.workersAtStart && !numbers.empty()) StartAvatarRun(app, numbers.front());
 }
 
 void ChooseQqIdentity(App& app) {
@@ -68,24 +61,26 @@ void ChooseQqIdentity(App& app) {
   }
 }
 
-void ShowQqAvatar(App& app) { RunQqAvatar(app, false); }
-
-void RunQqAvatar(App& app, bool onWorker) {
+void ShowQqAvatar(App& app) {
   WindowModel& w = app.window;
-  std::unique_lock<std::mutex> lock(app.avatarRun, std::defer_lock);
-  if (!LockAvatarRun(lock) || app.exiting) return;
   const int chosen = w.GetSelected(Text(kQqChoice));
   if (chosen == 0) {
-    // The user's own pick, handled on the GUI thread; the first run, which may start after it, leaves the
-    // switch to that handler.
-    if (onWorker) return;
+    ++app.avatarPick;  // a display still running shows nothing more
     ShowNicknamePair(w, true);
     app.board.qqMode = false;
     return;
   }
   const std::vector<Text> items = w.Items(Text(kQqChoice));
   if (chosen < 0 || chosen >= static_cast<int>(items.size())) return;
-  const Text& number = items[chosen];
+  // The fetch waits for the network and the picture may be costly to read: neither on the window's thread.
+  StartAvatarRun(app, items[chosen]);
+}
+
+void RunQqAvatar(App& app, unsigned pick, const Text& number) {
+  // One run at a time, as all write the same two files; a run whose pick was overtaken while it waited
+  // has nothing left to show.
+  std::lock_guard lock(app.avatarRun);
+  if (app.exiting || app.avatarPick != pick) return;
   // The board's folder holds the avatar's files; it is found again here rather than read from the state
   // that the board's refresh fills on its own worker.
   const std::string folder = BoardCacheFolder();
@@ -96,8 +91,8 @@ void RunQqAvatar(App& app, bool onWorker) {
   ConvertToJpeg(folder + "lyb.png", folder + "lyb.jpg", kAvatarJpegQuality);
   Bytes shown;
   ReadSmallFile(folder + "lyb.jpg", kPictureFileLimit, shown);
-  if (app.exiting) return;
-  w.SetPicture(Text(kQqAvatarBox), shown);
+  if (app.exiting || app.avatarPick != pick) return;
+  app.window.SetPicture(Text(kQqAvatarBox), shown);
 }
 
 void BindQqEvents(App& app) {

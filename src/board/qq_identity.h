@@ -26,12 +26,13 @@ void FillQqChoice(App& app);
 // The start-up choice: the QQ choice and the avatar when QQ windows are found, else the nickname box.
 void ChooseQqIdentity(App& app);
 
-// The QQ choice's item-selected handler (also the first run on its worker): item 0 switches to the
-// nickname box for the rest of the run; a number fetches its avatar, converts it to JPEG and shows it.
-// One run at a time: a run on the GUI thread waits, painting, for one still working on the worker.
+// The QQ choice's item-selected handler: item 0 switches to the nickname box for the rest of the run; a
+// number starts RunQqAvatar for it on a worker thread and returns.
 void ShowQqAvatar(App& app);
-// The same run; `onWorker` for the first one, started by FillQqChoice.
-void RunQqAvatar(App& app, bool onWorker);
+// Runs on a worker thread, one run at a time: fetches the avatar of `number`, converts it to JPEG and
+// shows it, unless a pick later than `pick` (a count of App::avatarPick) came meanwhile, which then
+// decides the picture.
+void RunQqAvatar(App& app, unsigned pick, const Text& number);
 
 void BindQqEvents(App& app);
 

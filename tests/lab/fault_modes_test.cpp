@@ -359,17 +359,19 @@ class FaultModes : public ::testing::Test {
     app->window.AddItem(Text(kQqChoice), number);
     app->window.SetSelected(Text(kQqChoice), 1);
     ASSERT_TRUE(app->window.Fire(Text(kQqChoice), Event::ItemSelected));
+    ASSERT_TRUE(WaitForWorkers(kBound));
     const Bytes before = app->window.Snapshot(Text(kQqAvatarBox)).picture;
     ASSERT_FALSE(before.empty()) << "the first avatar shows";
     makeFault();
     app->window.SetSelected(Text(kQqChoice), 2);
     const auto mails = MailboxContents();
-    const GuiRun run =
-        RunOnGuiThread([&] { ASSERT_TRUE(app->window.Fire(Text(kQqChoice), Event::ItemSelected)); });
+    // The pick hands the avatar to a worker: the seconds are the worker's.
+    const double seconds =
+        RunWorkerHandler([&] { ASSERT_TRUE(app->window.Fire(Text(kQqChoice), Event::ItemSelected)); });
     EXPECT_EQ(app->window.Snapshot(Text(kQqAvatarBox)).picture, before) << "the last avatar stays";
     EXPECT_TRUE(Messages().empty());
     ExpectNothingLost(mails);
-    PrintRow("avatar", label, "the last avatar stays, no message", run.seconds, run.longestGap);
+    PrintRow("avatar", label, "the last avatar stays, no message", seconds);
   }
 
   // "刷新" against POP3 servers at fault: the message, and the page shown before stays.

@@ -1,12 +1,15 @@
 // The poster's QQ identity against real X windows (a private Xvfb display, see tests/gui/run-under-xvfb)
 // and the lab's avatar service: the numbers read from the QQ client's window titles, the start-up choice
-// between the QQ pair and the nickname pair, the avatars converted and shown, "不使用QQ登录", and a
-// selection made while the first avatar still loads.
+// between the QQ pair and the nickname pair, the avatars converted and shown, "不使用QQ登录", and
+// selections made while an earlier avatar still loads.
 #include "board/qq_identity.h"
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "board/board_controls.h"
@@ -14,6 +17,7 @@
 #include "lab_app_fixture.h"
 #include "platform/files.h"
 #include "platform/image_converter.h"
+#include "support/recording_http_server.h"
 
 // Last: Xlib's macros (None, Status, Bool) would clash with the names of the headers above.
 #include <X11/Xatom.h>
@@ -24,6 +28,73 @@ namespace sarvoke {
 namespace {
 
 constexpr const char* kQqClass = "5B3838F5-0C81-46D9-A4C0-6EA28CA3E942";
+
+using Colour = std::array<int, 3>;
+
+// An avatar service whose answers a test can hold back and let go: each number's avatar is a JPEG of one
+// colour.
+class HeldAvatars {
+ public:
+  void Serve(const std::string& number, Colour colour, bool held = false) {
+    RgbPicture picture{30, 30, {}};
+    for (int i = 0; i < 30 * 30; ++i)
+      for (int c : colour) picture.pixels.push_back(static_cast<std::uint8_t>(c));
+    Bytes jpeg;
+    EXPECT_TRUE(EncodePictureAsJpeg(picture, 90, jpeg));
+    {
+      std::lock_guard lock(mutex_);
+      held_[number] = held;
+    }
+    server_.Route("/qzone/" + number + "/" + number + "/30", [this, number, jpeg](const RecordedRequest&) {
+      std::unique_lock lock(mutex_);
+      // Held at most for longer than any test waits, so that a failing test still ends.
+      let_go_.wait_for(lock, std::chrono::seconds(15), [&] { return !held_[number]; });
+      return HttpReply{200, {{"Content-Type", "image/jpeg"}}, std::string(jpeg.begin(), jpeg.end())};
+    });
+  }
+  void LetGo(const std::string& number) {
+    {
+      std::lock_guard lock(mutex_);
+      held_[number] = false;
+    }
+    let_go_.notify_all();
+  }
+  bool StillHeld(const std::string& number) {
+    std::lock_guard lock(mutex_);
+    return held_[number];
+  }
+  // The numbers asked for, in order.
+  std::vector<std::string> Asked() const {
+    std::vector<std::string> numbers;
+    for (const RecordedRequest& r : server_.Requests())
+      numbers.push_back(r.path.substr(7, r.path.find('/', 7) - 7));
+    return numbers;
+  }
+  bool WaitUntilAsked(std::size_t count) const {
+    for (int i = 0; i < 1000 && Asked().size() < count; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return Asked().size() >= count;
+  }
+  std::string Host() const { return "127.0.0.1:" + std::to_string(server_.Port()); }
+
+  ~HeldAvatars() {
+    std::lock_guard lock(mutex_);
+    for (auto& [number, held] : held_) held = false;
+    let_go_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable let_go_;
+  std::map<std::string, bool> held_;
+  RecordingHttpServer server_;
+};
+
+bool Near(Colour got, Colour want) {
+  for (int c = 0; c < 3; ++c)
+    if (std::abs(got[c] - want[c]) > 12) return false;
+  return true;
+}
 
 class QqIdentity : public ::testing::Test {
  protected:
@@ -82,9 +153,20 @@ class QqIdentity : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_EQ(app->workersRunning, 0);
   }
-  void Select(int item) {
+  // Picks the item as the user does; the handler returns before the avatar is shown.
+  void Pick(int item) {
     app->window.SetSelected(Text(kQqChoice), item);
     app->window.Fire(Text(kQqChoice), Event::ItemSelected);
+  }
+  // Picks the item and waits until its avatar is shown.
+  void Select(int item) {
+    Pick(item);
+    WaitForWorkers();
+  }
+  void UseAvatars(const HeldAvatars& avatars) {
+    Endpoints e = CurrentEndpoints();
+    e.qqAvatarHost = avatars.Host();
+    SetCurrentEndpoints(e);
   }
   bool Visible(std::string_view name) { return app->window.IsVisible(Text(name)); }
   bool QqPairShown() {
@@ -94,7 +176,7 @@ class QqIdentity : public ::testing::Test {
     return qq;
   }
   // The avatar shown, decoded; its middle pixel.
-  std::array<int, 3> ShownColour() {
+  Colour ShownColour() {
     RgbPicture p;
     if (!DecodePicture(app->window.Snapshot(Text(kQqAvatarBox)).picture, p)) return {-1, -1, -1};
     EXPECT_EQ(p.width, 30);
@@ -215,6 +297,66 @@ TEST_F(QqIdentity, ASelectionWaitsForTheFirstAvatarStillLoading) {
   WaitForWorkers();
   EXPECT_EQ(AvatarRequests(), (std::vector<std::string>{"/qzone/10001/10001/30", "/qzone/12345/12345/30"}));
   EXPECT_TRUE(Bluish(ShownColour())) << "the slow first avatar must not replace the one picked after it";
+}
+
+TEST_F(QqIdentity, APickReturnsAtOnceAndItsAvatarShowsWhenConverted) {
+  HeldAvatars avatars;
+  avatars.Serve("10001", {200, 30, 30});
+  avatars.Serve("12345", {30, 30, 200}, /*held=*/true);
+  UseAvatars(avatars);
+  MakeWindow(kQqClass, "QQ 10001");
+  MakeWindow(kQqClass, "QQ 12345");
+  StartWindow();
+  ASSERT_TRUE(Near(ShownColour(), {200, 30, 30}));
+  // The handler runs on the window's thread: it returns while the avatar is still on its way.
+  Pick(2);
+  EXPECT_TRUE(avatars.StillHeld("12345")) << "the pick waited for the avatar";
+  EXPECT_TRUE(Near(ShownColour(), {200, 30, 30}));
+  ASSERT_TRUE(avatars.WaitUntilAsked(2));
+  avatars.LetGo("12345");
+  WaitForWorkers();
+  EXPECT_TRUE(Near(ShownColour(), {30, 30, 200}));
+  EXPECT_TRUE(app->board.qqMode);
+}
+
+TEST_F(QqIdentity, TheLastPickDecidesTheAvatarWhateverLoadsSlower) {
+  struct Row {
+    const char* label;
+    std::vector<int> picks;          // items picked while number 10001's avatar (item 1) is held
+    std::vector<std::string> asked;  // the numbers whose avatars were fetched
+    Colour shown;
+  } rows[] = {
+      {"a pick while the first avatar loads", {2}, {"10001", "12345"}, {30, 30, 200}},
+      {"two picks while the first avatar loads: the one overtaken is not fetched",
+       {2, 3},
+       {"10001", "20002"},
+       {30, 200, 30}},
+      {"picking the first number again", {2, 1}, {"10001", "10001"}, {200, 30, 30}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.label);
+    HeldAvatars avatars;
+    avatars.Serve("10001", {200, 30, 30}, /*held=*/true);
+    avatars.Serve("12345", {30, 30, 200});
+    avatars.Serve("20002", {30, 200, 30});
+    UseAvatars(avatars);
+    std::vector<Window> windows;
+    for (const char* n : {"10001", "12345", "20002"})
+      windows.push_back(MakeWindow(kQqClass, std::string("QQ ") + n));
+    app = CreateApp(dir);
+    view = AttachHeadlessView(app->window);
+    app->window.Fire(Text(kMainWindow), Event::Created);
+    ASSERT_TRUE(avatars.WaitUntilAsked(1));
+    for (int item : r.picks) Pick(item);
+    avatars.LetGo("10001");
+    WaitForWorkers();
+    EXPECT_EQ(avatars.Asked(), r.asked);
+    EXPECT_TRUE(Near(ShownColour(), r.shown));
+    ProgramExit(*app);
+    app.reset();
+    for (Window w : windows) XDestroyWindow(display, w);
+    XSync(display, False);
+  }
 }
 
 }  // namespace
