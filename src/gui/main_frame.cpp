@@ -12,7 +12,9 @@
 #include <wx/notebook.h>
 #include <wx/wx.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <map>
@@ -145,14 +147,23 @@ class LabelWidget : public wxWindow {
   }
 
  private:
-  // The text is laid out and drawn once into a picture; a paint only copies the picture.
+  // The text is laid out and drawn once into a picture; a paint only copies the picture. The picture
+  // spans at most a few thousand pixels of the text, around the part in view: a headline can be wider
+  // than the 32767 pixels that a picture may have, and only the part in view is ever seen.
   void OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
     const wxSize size = GetClientSize();
     const wxColour back = UseBgCol() ? GetBackgroundColour() : GetParent()->GetBackgroundColour();
-    const wxSize textSize(textWidth_ < 0 ? size.x : textWidth_, size.y);
-    if (!picture_.IsOk() || picture_.GetSize() != textSize || pictureBack_ != back) {
-      picture_ = wxBitmap(std::max(textSize.x, 1), std::max(textSize.y, 1));
+    const int textWidth = textWidth_ < 0 ? size.x : std::max(textWidth_, 0);
+    const int span = std::min(textWidth, std::max(kPictureSpan, 2 * size.x));
+    // The part in view, in the text's own coordinates.
+    const int viewFrom = std::clamp(-textX_, 0, textWidth);
+    const int viewTo = std::clamp(size.x - textX_, viewFrom, textWidth);
+    if (!picture_.IsOk() || picture_.GetSize() != wxSize(std::max(span, 1), std::max(size.y, 1)) ||
+        pictureBack_ != back || viewFrom < pictureFrom_ || viewTo > pictureFrom_ + span) {
+      // From the part in view on, as the text moves left; never past the text's end.
+      pictureFrom_ = std::max(0, std::min(viewFrom, textWidth - span));
+      picture_ = wxBitmap(std::max(span, 1), std::max(size.y, 1));
       pictureBack_ = back;
       wxMemoryDC memory(picture_);
       memory.SetBackground(wxBrush(back));
@@ -160,14 +171,16 @@ class LabelWidget : public wxWindow {
       memory.SetFont(GetFont());
       memory.SetTextForeground(GetForegroundColour());
       const wxSize extent = memory.GetTextExtent(text_.empty() ? wxString("X") : text_);
-      memory.DrawText(text_, 0, (size.y - extent.y) / 2);
+      memory.DrawText(text_, -pictureFrom_, (size.y - extent.y) / 2);
     }
     dc.SetBackground(wxBrush(back));
     if (textWidth_ >= 0) dc.Clear();
-    dc.DrawBitmap(picture_, textX_, 0);
+    dc.DrawBitmap(picture_, textX_ + pictureFrom_, 0);
   }
+  static constexpr int kPictureSpan = 4096;
   wxString text_;
   wxBitmap picture_;
+  int pictureFrom_ = 0;  // where the picture starts in the text
   wxColour pictureBack_;
   int textX_ = 0;
   int textWidth_ = -1;  // -1: the whole widget
@@ -1142,12 +1155,30 @@ void MainFrame::Shutdown() {
   EndBusy();
 }
 
+#ifdef NDEBUG
+// A failed check of the toolkit's in a release build: one line on standard error for each place, and the
+// program goes on. The toolkit's own dialog asks the user what only a developer can answer, and a check
+// that fails while painting brings it back as soon as it is closed.
+void ReportToolkitCheck(const wxString& file, int line, const wxString& function, const wxString& condition,
+                        const wxString& message) {
+  static std::mutex mutex;
+  static std::set<std::pair<std::string, int>> reported;
+  std::lock_guard lock(mutex);
+  if (!reported.insert({file.utf8_string(), line}).second) return;
+  std::fprintf(stderr, "sarvoke: toolkit check failed in %s (%s:%d): %s %s\n", function.utf8_str().data(),
+               file.utf8_str().data(), line, condition.utf8_str().data(), message.utf8_str().data());
+}
+#endif
+
 }  // namespace
 
 void PrepareToolkit() {
   static bool prepared = false;
   if (prepared) return;
   prepared = true;
+#ifdef NDEBUG
+  wxSetAssertHandler(ReportToolkitCheck);
+#endif
   wxInitAllImageHandlers();
   InstallCompactStyle();
 }

@@ -25,7 +25,8 @@ struct App;
 // The name of the label that says the window is busy while a handler waits.
 inline constexpr char kBusyStatusName[] = "sarvoke-busy-status";
 
-// Prepares the toolkit for the window (image formats, style sheet); call once the toolkit is initialised.
+// Prepares the toolkit for the window (image formats, style sheet; in a release build, a failed check of
+// the toolkit's goes to standard error instead of a dialog); call once the toolkit is initialised.
 void PrepareToolkit();
 
 // Builds the main window of `app` and its view, fires the window's created event and shows the window;

@@ -29,6 +29,7 @@ class WindowApp : public wxApp {
 
   // wxApp::OnInit would parse the command line, which belongs to the program.
   bool OnInit() override {
+    PrepareToolkit();  // before any window, the first box included
     g_unix_signal_add(SIGTERM, CloseOnSignal, nullptr);
     g_unix_signal_add(SIGINT, CloseOnSignal, nullptr);
     // A bad endpoints file named by the environment: said before anything is fetched, and the window
