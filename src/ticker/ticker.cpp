@@ -6,6 +6,7 @@
 #include "platform/url_opener.h"
 #include "text/code_page.h"
 #include "text/simple_pattern.h"
+#include "text/text.h"
 
 namespace sarvoke {
 namespace {
@@ -57,6 +58,14 @@ int TickerWidth(const Text& caption) {
   return static_cast<int>(static_cast<long long>(caption.size()) * 608 / 100);
 }
 
+Text CutTickerText(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return Text(text);
+  // Character boundaries of code page 936 are known only counting from the start.
+  std::size_t end = 0;
+  while (end < text.size() && end + CharLengthAt(text, end) <= limit) end += CharLengthAt(text, end);
+  return Text(text.substr(0, end)) + "…";
+}
+
 std::vector<TickerPost> ParseTickerPosts(const Text& page) {
   SimplePattern pattern;
   std::vector<TickerPost> posts;
@@ -104,7 +113,9 @@ void ShowTickerPost(App& app) {
     if (t.posts.empty()) return;
     if (t.current > static_cast<int>(t.posts.size()) || t.current < 1) t.current = 1;
     const TickerPost& p = t.posts[t.current - 1];
-    caption = p.title + " 点击：" + p.views + " 评论：" + p.comments;
+    caption = CutTickerText(p.title, kTickerTitleLimit) + " 点击：" +
+              CutTickerText(p.views, kTickerCountLimit) + " 评论：" +
+              CutTickerText(p.comments, kTickerCountLimit);
   }
   app.window.SetText(Text(kHeadline), caption);
   app.window.SetWidth(Text(kHeadline), TickerWidth(caption));

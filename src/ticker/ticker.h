@@ -24,6 +24,16 @@ std::vector<TickerPost> ParseTickerPosts(const Text& page);
 // The width of the headline for a caption: 6.08 pixels a byte, cut toward zero.
 int TickerWidth(const Text& caption);
 
+// What a headline shows of a post's title and of its counts, in bytes: a title of 120 Chinese characters
+// has crossed the strip in some 40 seconds, while one of thousands (the page is anybody's) would hold the
+// strip for many minutes.
+inline constexpr std::size_t kTickerTitleLimit = 240;
+inline constexpr std::size_t kTickerCountLimit = 20;
+
+// `text` itself when it has at most `limit` bytes; otherwise its longest start of whole characters within
+// `limit` bytes, followed by "…".
+Text CutTickerText(std::string_view text, std::size_t limit);
+
 // Reads the posts (once, on a worker thread) and starts the ticker; a caption says when it cannot.
 void FetchTicker(App& app);
 void ScrollTicker(App& app);

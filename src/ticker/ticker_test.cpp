@@ -37,6 +37,31 @@ TEST(Ticker, PatternAndWidths) {
   EXPECT_EQ(TickerWidth(Text(33, 'x')), 200);
 }
 
+TEST(Ticker, CuttingKeepsWholeCharacters) {
+  struct Row {
+    const char* label;
+    std::string_view in;
+    std::size_t limit;
+    Text out;
+  } rows[] = {
+      {"short enough", "新闻", 4, "新闻"},
+      {"plain text", "abcdef", 4, "abcd…"},
+      {"a limit between characters", "新闻标题", 4, "新闻…"},
+      {"a limit inside a character", "新闻标题", 5, "新闻…"},
+      {"a limit inside a character after plain text", "a新闻", 2, "a…"},
+      {"a lead byte and a letter are one character",
+       "x\xD0"
+       "abc",
+       2, "x…"},
+      {"a lead byte before a quote stands alone", "\xD0\"abc", 2, "\xD0\"…"},
+      {"nothing fits", "新闻", 1, "…"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.label);
+    EXPECT_EQ(CutTickerText(r.in, r.limit), r.out);
+  }
+}
+
 class TickerScroll : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -78,6 +103,17 @@ TEST_F(TickerScroll, PostsCycleAndEveryLaterOneStartsAtTheRightEdge) {
   app->ticker.current = 3;
   OpenTickerPost(*app);  // a link that is no web address is not handed over
   EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(TickerScroll, AHugeTitleIsCutAndItsCountsStay) {
+  Text title;
+  for (int i = 0; i < 2800; ++i) title += "新";
+  app->ticker.posts = {{"12", "http://a/1", "标" + title, "3"}};
+  app->ticker.current = 1;
+  ShowTickerPost(*app);
+  const Text caption = app->window.GetText("滚动条");
+  EXPECT_EQ(caption, "标" + title.substr(0, kTickerTitleLimit - 2) + "… 点击：12 评论：3");
+  EXPECT_EQ(app->window.GetWidth("滚动条"), TickerWidth(caption));
 }
 
 }  // namespace
