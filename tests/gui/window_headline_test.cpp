@@ -155,7 +155,10 @@ TEST(ToolkitChecks, AFailedOneInAReleaseBuildGoesToStandardErrorOnceAndShowsNoDi
   ASSERT_TRUE(captured);
   const int saved = dup(2);
   dup2(fileno(captured), 2);
-  for (int i = 0; i < 3; ++i) wxFAIL_MSG("a check that fails while painting");
+  // A message of this run's own, so that the test may run again in the same process.
+  static int runs = 0;
+  const std::string line = "a check that fails while painting, run " + std::to_string(++runs);
+  for (int i = 0; i < 3; ++i) wxFAIL_MSG(wxString::FromUTF8(line));
   std::fflush(stderr);
   dup2(saved, 2);
   close(saved);
@@ -165,7 +168,6 @@ TEST(ToolkitChecks, AFailedOneInAReleaseBuildGoesToStandardErrorOnceAndShowsNoDi
   said.resize(std::fread(said.data(), 1, said.size(), captured));
   std::fclose(captured);
   EXPECT_EQ(dialogs, 0);
-  const std::string line = "a check that fails while painting";
   ASSERT_NE(said.find(line), std::string::npos) << said;
   EXPECT_EQ(said.find(line, said.find(line) + 1), std::string::npos) << "one line for each place: " << said;
 }
