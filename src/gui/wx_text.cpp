@@ -14,4 +14,10 @@ Text FromWx(const wxString& s) {
   return Utf8ToAnsiText(std::string_view(utf8.data(), utf8.length()));
 }
 
+wxString WithoutCarriageReturns(const Text& text) {
+  wxString s = ToWx(text);
+  s.Replace("\r\n", "\n");
+  return s;
+}
+
 }  // namespace sarvoke

@@ -12,5 +12,7 @@ namespace sarvoke {
 wxString ToWx(std::string_view text);
 // The Text of what a widget holds; characters that code page 936 lacks come out as "?".
 Text FromWx(const wxString& s);
+// The text of a multi-line box: its lines are separated by CR LF, and the toolkit wants LF alone.
+wxString WithoutCarriageReturns(const Text& text);
 
 }  // namespace sarvoke

@@ -1,0 +1,74 @@
+#include "gui/links_widget.h"
+
+#include <wx/dcclient.h>
+
+namespace sarvoke {
+
+LinksWidget::LinksWidget(wxWindow* parent, const wxString& name, const wxPoint& pos, const wxSize& size)
+    : wxWindow(parent, wxID_ANY, pos, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE, name) {
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  Bind(wxEVT_PAINT, &LinksWidget::OnPaint, this);
+  Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
+    e.Skip();
+    SetCursor(LinkAt(e.GetPosition()) >= 0 ? wxCursor(wxCURSOR_HAND) : wxNullCursor);
+  });
+  Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
+    e.Skip();
+    const int index = LinkAt(e.GetPosition());
+    if (index >= 0 && onClick_) onClick_(index);
+  });
+}
+
+void LinksWidget::SetLinks(const std::vector<wxString>& captions) {
+  if (captions == captions_) return;
+  captions_ = captions;
+  Layout(captions_);
+  Refresh();
+}
+
+wxString LinksWidget::GetLabel() const {
+  wxString all;
+  for (std::size_t i = 0; i < captions_.size(); ++i) all += (i > 0 ? "|" : "") + captions_[i];
+  return all;
+}
+
+// Where each caption and separator goes, from the left edge.
+void LinksWidget::Layout(const std::vector<wxString>& captions) {
+  spans_.clear();
+  wxClientDC dc(this);
+  dc.SetFont(GetFont());
+  int x = 0;
+  for (std::size_t i = 0; i < captions.size(); ++i) {
+    if (i > 0) x += dc.GetTextExtent("|").x;
+    const int width = dc.GetTextExtent(captions[i]).x;
+    spans_.push_back({x, width});
+    x += width;
+  }
+}
+
+int LinksWidget::LinkAt(const wxPoint& p) const {
+  for (std::size_t i = 0; i < spans_.size(); ++i) {
+    if (p.x >= spans_[i].first && p.x < spans_[i].first + spans_[i].second) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void LinksWidget::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  dc.SetBackground(wxBrush(GetParent()->GetBackgroundColour()));
+  dc.Clear();
+  wxFont font = GetFont();
+  const int y = (GetClientSize().y - dc.GetTextExtent("X").y) / 2;
+  for (std::size_t i = 0; i < captions_.size() && i < spans_.size(); ++i) {
+    if (i > 0) {
+      dc.SetFont(font);
+      dc.SetTextForeground(GetParent()->GetForegroundColour());
+      dc.DrawText("|", spans_[i].first - dc.GetTextExtent("|").x, y);
+    }
+    dc.SetFont(font.Underlined());
+    dc.SetTextForeground(*wxBLUE);
+    dc.DrawText(captions_[i], spans_[i].first, y);
+  }
+}
+
+}  // namespace sarvoke

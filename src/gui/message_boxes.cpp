@@ -1,0 +1,52 @@
+// Message boxes and the save dialog: on the GUI thread at once, and from workers one after another once
+// no handler runs.
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+#include "gui/main_frame_class.h"
+#include "gui/wx_text.h"
+
+namespace sarvoke {
+
+void MainFrame::ShowMessageBoxNow(const Text& message) {
+  const bool busy = busyShown_;
+  if (busy) wxEndBusyCursor();
+  wxMessageDialog dialog(this, ToWx(message), ToWx(kMessageBoxTitle), wxOK | wxICON_NONE);
+  dialog.ShowModal();
+  if (busy) wxBeginBusyCursor();
+}
+
+std::string MainFrame::AskSaveFileNameNow(const Text& title, const Text& suggestedName) {
+  const bool busy = busyShown_;
+  if (busy) wxEndBusyCursor();
+  wxFileDialog dialog(this, ToWx(title), wxString(), ToWx(suggestedName), "CSV (*.csv)|*.csv|*.*|*.*",
+                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  const bool chosen = dialog.ShowModal() == wxID_OK;
+  if (busy) wxBeginBusyCursor();
+  return chosen ? dialog.GetPath().utf8_string() : std::string();
+}
+
+void MainFrame::ShowQueuedBoxes() {
+  // A worker's box waits for the running handler, and boxes come one after another.
+  if (handlerDepth_ > 0 || showingBox_ || shutDown_) return;
+  showingBox_ = true;
+  for (;;) {
+    std::shared_ptr<PendingBox> box;
+    {
+      std::lock_guard lock(bridge_->mutex);
+      if (bridge_->boxes.empty()) break;
+      box = bridge_->boxes.front();
+      bridge_->boxes.pop_front();
+    }
+    ShowMessageBoxNow(box->message);
+    {
+      std::lock_guard lock(bridge_->mutex);
+      box->done = true;
+    }
+    bridge_->boxDone.notify_all();
+    if (shutDown_) break;
+  }
+  showingBox_ = false;
+}
+
+}  // namespace sarvoke

@@ -1,0 +1,209 @@
+// Building a widget for each control of the model, with its events forwarded to the event table.
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/wx.h>
+
+#include <algorithm>
+
+#include "app/main_window.h"
+#include "gui/html_fallback.h"
+#include "gui/label_widget.h"
+#include "gui/links_widget.h"
+#include "gui/main_frame_class.h"
+#include "gui/virtual_key.h"
+#include "gui/web_view_module.h"
+#include "gui/wx_text.h"
+#include "platform/url_opener.h"
+
+namespace sarvoke {
+
+void MainFrame::CreateWidget(const Control& c) {
+  Widget w;
+  w.name = c.name;
+  w.kind = c.kind;
+  wxWindow* parent = ParentOf(c);
+  w.onPage = parent != root_;
+  const wxString name = ToWx(c.name);
+  const wxPoint pos(c.left, c.top);
+  const wxSize size(c.width, c.height);
+  const Text control = c.name;
+  switch (c.kind) {
+    case ControlKind::Label: {
+      // The headline spans its row; its text stands where the model puts the label.
+      const bool headline = c.name == kHeadlineName;
+      auto* label = headline
+                        ? new LabelWidget(parent, name, wxPoint(0, c.top), wxSize(kWindowWidth, c.height))
+                        : new LabelWidget(parent, name, pos, size);
+      label->SetLabel(ToWx(c.text));
+      if (headline) label->SetTextPlace(c.left, c.width);
+      label->Bind(wxEVT_LEFT_DOWN, [this, control, label](wxMouseEvent& e) {
+        e.Skip();
+        if (label->TextRect().Contains(e.GetPosition())) RunHandler(control, Event::LeftButtonDown);
+      });
+      w.window = label;
+      w.headline = headline;
+      break;
+    }
+    case ControlKind::EditBox: {
+      auto* edit = new wxTextCtrl(parent, wxID_ANY, ToWx(c.text), pos, size, 0, wxDefaultValidator, name);
+      edit->Bind(wxEVT_TEXT, [this, control, edit](wxCommandEvent&) {
+        if (!applying_) Model().SetText(control, FromWx(edit->GetValue()));
+      });
+      edit->Bind(wxEVT_KEY_DOWN, [this, control, edit](wxKeyEvent& e) {
+        e.Skip();
+        // What the box holds is in the model before the handler reads it.
+        Model().SetText(control, FromWx(edit->GetValue()));
+        RunHandler(control, Event::KeyPressed, VirtualKeyOf(e));
+      });
+      w.window = edit;
+      break;
+    }
+    case ControlKind::MultiLineEditBox:
+      w.window = new wxTextCtrl(parent, wxID_ANY, WithoutCarriageReturns(c.text), pos, size,
+                                wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP, wxDefaultValidator, name);
+      break;
+    case ControlKind::Button: {
+      auto* button = new wxButton(parent, wxID_ANY, wxString(), pos, size, 0, wxDefaultValidator, name);
+      button->SetLabelText(ToWx(c.text));
+      button->Bind(wxEVT_BUTTON, [this, control](wxCommandEvent&) { RunHandler(control, Event::Clicked); });
+      w.window = button;
+      break;
+    }
+    case ControlKind::ComboBox: {
+      auto* choice = new wxChoice(parent, wxID_ANY, pos, size, 0, nullptr, 0, wxDefaultValidator, name);
+      for (const Text& item : c.items) choice->Append(ToWx(item));
+      choice->SetSelection(c.selected >= 0 && c.selected < static_cast<int>(c.items.size()) ? c.selected
+                                                                                            : wxNOT_FOUND);
+      choice->Bind(wxEVT_CHOICE, [this, control, choice](wxCommandEvent&) {
+        if (applying_) return;
+        Model().SetSelected(control, choice->GetSelection());
+        RunHandler(control, Event::ItemSelected);
+      });
+      w.window = choice;
+      break;
+    }
+    case ControlKind::ListView: {
+      auto* list = new wxListCtrl(parent, wxID_ANY, pos, size, wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_THEME,
+                                  wxDefaultValidator, name);
+      for (const ListColumn& col : c.columns)
+        list->AppendColumn(ToWx(col.header), wxLIST_FORMAT_LEFT, col.width);
+      auto select = [this, control, list](wxListEvent&) {
+        if (!applying_) Model().SetSelected(control, ListSelection(list));
+      };
+      list->Bind(wxEVT_LIST_ITEM_SELECTED, select);
+      list->Bind(wxEVT_LIST_ITEM_DESELECTED, select);
+      // Clicks anywhere in the list count, over a row or not; the list's inner windows see them.
+      for (wxWindow* child : list->GetChildren()) {
+        child->Bind(wxEVT_RIGHT_UP, [this, control, list](wxMouseEvent& e) {
+          e.Skip();
+          Model().SetSelected(control, ListSelection(list));
+          RunHandler(control, Event::RightClicked);
+        });
+        child->Bind(wxEVT_LEFT_DCLICK, [this, control, list, child](wxMouseEvent& e) {
+          e.Skip();
+          // A double-click away from every row (below the last, on the header) opens nothing, even
+          // while an earlier row is still selected.
+          const wxPoint at = list->ScreenToClient(child->ClientToScreen(e.GetPosition()));
+          if (!RowAt(list, at)) return;
+          Model().SetSelected(control, ListSelection(list));
+          RunHandler(control, Event::DoubleClicked);
+        });
+      }
+      w.window = list;
+      break;
+    }
+    case ControlKind::TabControl: {
+      tabs_ = new wxNotebook(parent, wxID_ANY, pos, size, 0, name);
+      tabsName_ = c.name;
+      for (const Text& caption : c.items) {
+        auto* page =
+            new wxPanel(tabs_, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, ToWx(caption));
+        tabs_->AddPage(page, ToWx(caption));
+        pages_[caption] = page;
+        page->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+          e.Skip();
+          CallAfter([this] { UpdatePageOffset(); });
+        });
+      }
+      if (c.selected >= 0 && c.selected < static_cast<int>(tabs_->GetPageCount()))
+        tabs_->ChangeSelection(c.selected);
+      tabs_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this, control](wxBookCtrlEvent& e) {
+        e.Skip();
+        CreateLaterWidgets();
+        if (!applying_) Model().SetSelected(control, tabs_->GetSelection());
+      });
+      w.window = tabs_;
+      break;
+    }
+    case ControlKind::PictureBox:
+      w.window = new wxStaticBitmap(parent, wxID_ANY, wxBitmapBundle(), pos, size, 0, name);
+      break;
+    case ControlKind::WebBrowser:
+      // Created once the window has painted: a web view costs more than the rest of the window, and
+      // shows nothing of what it was given before it was realised.
+      break;
+    case ControlKind::HtmlBox: {
+      auto* links = new LinksWidget(parent, name, pos, size);
+      links->OnClick([this, control](int index) {
+        const Control box = Model().Snapshot(control);
+        if (index < 0 || index >= static_cast<int>(box.links.size())) return;
+        OpenUrl(box.links[index].address);
+      });
+      w.window = links;
+      break;
+    }
+    case ControlKind::Timer: {
+      w.timer = std::make_unique<wxTimer>(this);
+      const int id = w.timer->GetId();
+      Bind(
+          wxEVT_TIMER,
+          [this, control](wxTimerEvent&) {
+            // A tick while a handler waits would run a second handler inside it; the tick is dropped.
+            if (handlerDepth_ == 0 && !closing_) RunHandler(control, Event::Tick);
+          },
+          id);
+      if (c.timerPeriod > 0) w.timer->Start(c.timerPeriod);
+      break;
+    }
+  }
+  auto& stored = widgets_[c.name] = std::move(w);
+  if (stored.kind == ControlKind::HtmlBox) ShowLinks(stored, c);
+  // A picture the model got before its page was built (the avatar's worker is quick) shows at once.
+  if (stored.kind == ControlKind::PictureBox) ShowPicture(stored, c);
+  if (stored.window) {
+    Place(stored, c);
+    stored.window->Show(c.visible);
+    stored.window->Enable(!c.disabled);
+  }
+}
+
+int MainFrame::ListSelection(wxListCtrl* list) const {
+  return static_cast<int>(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
+}
+
+void MainFrame::CreateBrowser(Widget& w, const Control& c) {
+  wxWindow* parent = ParentOf(c);
+  const wxString name = ToWx(c.name);
+  const wxPoint pos(c.left, c.top);
+  const wxSize size(c.width, c.height);
+  const WebViewModule& module = LoadWebViewModule();
+  if (module.newView) w.web = module.newView(parent, name, pos, size);
+  if (w.web) {
+    w.window = w.web;
+  } else {
+    w.fallback = new HtmlFallback(parent, name, pos, size);
+    w.window = w.fallback;
+  }
+}
+
+bool MainFrame::RowAt(wxListCtrl* list, const wxPoint& at) {
+  const long first = std::max(0L, list->GetTopItem());
+  const long last = std::min<long>(list->GetItemCount(), first + list->GetCountPerPage() + 2);
+  for (long i = first; i < last; ++i) {
+    wxRect rect;
+    if (list->GetItemRect(i, rect) && rect.Contains(at)) return true;
+  }
+  return false;
+}
+
+}  // namespace sarvoke
