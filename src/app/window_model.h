@@ -78,6 +78,7 @@ enum class RowMark {
   Alive,    // the share page holds a direct link
   Dead,     // the page exists without a direct link, or the share site says the share is gone
   Unknown,  // no answer within the check's time-out, or an answer that tells nothing
+  Locked,   // the share is behind an extraction code: its page asks for the code
 };
 
 // One list view column.
@@ -169,7 +170,7 @@ class WindowModel {
   // --- controls. Operations on a name the window does not have do nothing and read as empty.
   bool Has(const Text& name) const;
   Control Snapshot(const Text& name, bool withRows = true) const;  // a copy of the whole control
-  std::vector<Text> ControlNames() const;    // in creation order
+  std::vector<Text> ControlNames() const;                          // in creation order
 
   Text GetText(const Text& name) const;
   void SetText(const Text& name, const Text& text);
@@ -232,7 +233,7 @@ class WindowModel {
   void SetClipboardText(const Text& text);  // the headless view records it
   // The file name the user chose for saving (UTF-8), or "" when cancelled or no front-end can ask.
   std::string AskSaveFileName(const Text& title, const Text& suggestedName);
-  void LetEventsRun();                      // the platform's event pump (platform/event_pump.h)
+  void LetEventsRun();  // the platform's event pump (platform/event_pump.h)
 
   // --- the event table
   void Bind(const Text& control, Event event, EventHandler handler);

@@ -53,7 +53,37 @@ Text DirectLinkInPage(const Text& page) {
   return UnescapeDirectLink(TextBetween(page, kDirectLinkStart, kDirectLinkEnd));
 }
 
-Text ResolveDirectLink(const Text& shareUrl) { return DirectLinkInPage(TextFromBytes(ReadUrl(shareUrl))); }
+bool PageAsksForCode(std::string_view page) {
+  // The form the site puts in place of the file for a private share, and its words, in UTF-8 (the
+  // site's own) or code page 936 (a page already converted).
+  return TextContains(page, "/share/verify") || TextContains(page, "\xE6\x8F\x90\xE5\x8F\x96\xE7\xA0\x81") ||
+         TextContains(page, "提取码");
+}
+
+ShareState StateOfSharePage(const Text& page) {
+  if (page.empty()) return ShareState::Unread;
+  if (!DirectLinkInPage(page).empty()) return ShareState::Alive;
+  return PageAsksForCode(page) ? ShareState::NeedsCode : ShareState::Gone;
+}
+
+Text ResolveDirectLink(const Text& shareUrl, ShareState* state) {
+  const Text page = TextFromBytes(ReadUrl(shareUrl));
+  if (state) *state = StateOfSharePage(page);
+  return DirectLinkInPage(page);
+}
+
+Text NoLinkMessage(ShareState state) {
+  switch (state) {
+    case ShareState::Gone:
+      return Text(kShareGone);
+    case ShareState::NeedsCode:
+      return Text(kShareNeedsCode);
+    case ShareState::Unread:
+    case ShareState::Alive:
+      break;
+  }
+  return Text(kNoDirectLink);
+}
 
 void ResultListDoubleClicked(App& app) {
   // A double-click away from every row selects nothing and so does nothing.

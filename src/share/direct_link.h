@@ -30,8 +30,26 @@ Text UnescapeDirectLink(std::string_view escaped);
 // The direct link a share page holds, unescaped; "" when it holds none.
 Text DirectLinkInPage(const Text& page);
 
-// The direct link of the share page at `shareUrl`; "" when the page cannot be fetched or holds none.
-Text ResolveDirectLink(const Text& shareUrl);
+// What a share page says of its share.
+enum class ShareState {
+  Unread,     // no page came (no answer, an error status)
+  Alive,      // the page holds a direct link
+  Gone,       // the page holds none: the share was taken down
+  NeedsCode,  // the page asks for the share's extraction code
+};
+
+// Whether a page without a direct link asks for an extraction code (in UTF-8 or code page 936).
+bool PageAsksForCode(std::string_view page);
+
+// The state of a share whose page is `page` ("" when none came).
+ShareState StateOfSharePage(const Text& page);
+
+// The direct link of the share page at `shareUrl`; "" when the page cannot be fetched or holds none, and
+// then `state`, when given, says why.
+Text ResolveDirectLink(const Text& shareUrl, ShareState* state = nullptr);
+
+// What the user is told when a share gives no link: gone, behind a code, or try again later.
+Text NoLinkMessage(ShareState state);
 
 // The double-click on the result list: the selected row's file goes to the browser.
 void ResultListDoubleClicked(App& app);

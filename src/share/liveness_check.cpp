@@ -4,6 +4,7 @@
 
 #include "platform/url_opener.h"
 #include "share/direct_link.h"
+#include "share/share_actions.h"
 
 namespace sarvoke {
 namespace {
@@ -30,8 +31,10 @@ RowMark MarkOfSharePageAnswer(const HttpBatchAnswer& answer) {
   if (!answer.answered) return RowMark::Unknown;
   if (answer.status == 404 || answer.status == 410) return RowMark::Dead;
   if (answer.status < 200 || answer.status > 299) return RowMark::Unknown;
-  const Text link = DirectLinkInPage(TextFromBytes(answer.body));
-  return !link.empty() && IsHandedOverAddress(link) ? RowMark::Alive : RowMark::Dead;
+  const Text page = TextFromBytes(answer.body);
+  const Text link = DirectLinkInPage(page);
+  if (link.empty() && PageAsksForCode(page)) return RowMark::Locked;
+  return !link.empty() && IsUsableDirectLink(link) ? RowMark::Alive : RowMark::Dead;
 }
 
 std::string_view RowMarkName(RowMark mark) {
@@ -42,6 +45,8 @@ std::string_view RowMarkName(RowMark mark) {
       return "dead";
     case RowMark::Unknown:
       return "unknown";
+    case RowMark::Locked:
+      return "locked";
     case RowMark::None:
       break;
   }
@@ -89,9 +94,7 @@ void StartRowCheck(App& app) {
                   options](App& a) {
     const Text name(kResultList);
     // A refilled list stops the check as a cancel does, whoever refilled it.
-    auto stop = [&] {
-      return check->cancelled || a.exiting || a.window.RowsGeneration(name) != generation;
-    };
+    auto stop = [&] { return check->cancelled || a.exiting || a.window.RowsGeneration(name) != generation; };
     RunHttpBatch(requests, options, stop, [&](std::size_t i, const HttpBatchAnswer& answer) {
       if (!stop()) a.window.MarkRow(name, rows[i], MarkOfSharePageAnswer(answer), generation);
     });
@@ -104,7 +107,8 @@ bool WaitForRowCheck(App& app, int timeoutMs) {
   const std::shared_ptr<RowCheck> check = app.search.rowCheck;
   if (!check) return true;
   std::unique_lock lock(check->mutex);
-  return check->endedSignal.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return check->ended; });
+  return check->endedSignal.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                     [&] { return check->ended; });
 }
 
 }  // namespace sarvoke

@@ -8,8 +8,9 @@
 //   WaitForRowCheck(app, 30000);    // the command line waits for the marks before it prints them
 //
 // A row is alive when its page holds a direct link that the download actions would hand over (the same
-// resolution as theirs), dead when the page holds none or the site answers that there is no such page
-// (404, 410), unknown when no answer came within the time-out or the answer was another error.
+// resolution as theirs), locked when the page asks for an extraction code instead, dead when the page
+// holds neither or the site answers that there is no such page (404, 410), unknown when no answer came
+// within the time-out or the answer was another error.
 #pragma once
 
 #include <atomic>
@@ -33,7 +34,7 @@ struct RowCheck {
 // The mark an answer to a share page's fetch gives its row.
 RowMark MarkOfSharePageAnswer(const HttpBatchAnswer& answer);
 
-// "alive", "dead", "unknown", or "" for a row not checked.
+// "alive", "dead", "locked", "unknown", or "" for a row not checked.
 std::string_view RowMarkName(RowMark mark);
 
 // How many pages are fetched at once and how long one may take (5 and 5 s unless changed; tests

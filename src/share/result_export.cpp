@@ -22,6 +22,8 @@ Text MarkForPeople(RowMark mark) {
       return "已失效";
     case RowMark::Unknown:
       return "未知";
+    case RowMark::Locked:
+      return "需要提取码";
     case RowMark::None:
       break;
   }
@@ -51,7 +53,8 @@ std::vector<ExportRow> RowsForExport(const App& app) {
 
 std::string CsvField(std::string_view utf8) {
   std::string field(utf8);
-  if (!field.empty() && (field[0] == '=' || field[0] == '+' || field[0] == '-' || field[0] == '@' || field[0] == '\t'))
+  if (!field.empty() &&
+      (field[0] == '=' || field[0] == '+' || field[0] == '-' || field[0] == '@' || field[0] == '\t'))
     field.insert(0, 1, '\'');
   if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
   std::string quoted = "\"";

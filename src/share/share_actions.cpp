@@ -71,9 +71,11 @@ Text DownloadForm(const Text& link, int kind, Text& message) {
 void DownloadRow(App& app, int row, int kind) {
   // Fetched afresh every time: a direct link expires after a few hours.
   Text message;
-  const Text out = DownloadForm(ResolveDirectLink(ShareUrlOfRow(app, row)), kind, message);
+  ShareState state = ShareState::Unread;
+  const Text out = DownloadForm(ResolveDirectLink(ShareUrlOfRow(app, row), &state), kind, message);
   if (out.empty()) {
-    app.window.MessageBox(message);
+    // A share known to be gone, or locked, is no reason to try again later.
+    app.window.MessageBox(message == kNoDirectLink ? NoLinkMessage(state) : message);
     return;
   }
   HandOverLink(app, out);
@@ -101,9 +103,10 @@ void MenuBrowseSharePage(App& app) {
 
 Text ResolveRowLinkOrSay(App& app, int row) {
   // Fetched afresh every time: a direct link expires after a few hours.
-  const Text link = ResolveDirectLink(ShareUrlOfRow(app, row));
+  ShareState state = ShareState::Unread;
+  const Text link = ResolveDirectLink(ShareUrlOfRow(app, row), &state);
   if (IsUsableDirectLink(link)) return link;
-  app.window.MessageBox(Text(kNoDirectLink));
+  app.window.MessageBox(link.empty() ? NoLinkMessage(state) : Text(kNoDirectLink));
   return Text();
 }
 

@@ -10,6 +10,8 @@ namespace sarvoke {
 // The messages of the actions.
 inline constexpr std::string_view kSelectFileFirst = "请先选择一个文件。";
 inline constexpr std::string_view kNoDirectLink = "未能取得下载地址，请稍后再试。";
+inline constexpr std::string_view kShareGone = "该分享已失效，文件已无法下载。";
+inline constexpr std::string_view kShareNeedsCode = "该分享需要提取码：请打开分享页，输入提取码后下载。";
 inline constexpr std::string_view kNoHandlerForLink =
     "没有找到能打开这个链接的程序。链接已复制到剪贴板，可以粘贴到您使用的下载工具中：";
 inline constexpr std::string_view kBadSharePageAddress = "这个文件的分享页地址无法打开：";

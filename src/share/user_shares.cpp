@@ -72,6 +72,18 @@ Text UserKeyInPage(std::string_view page) {
   return key;
 }
 
+Text UserKeyInAddress(std::string_view shareUrl) {
+  const std::size_t query = shareUrl.find('?');
+  if (query == std::string_view::npos) return Text();
+  for (std::size_t at = query; at != std::string_view::npos; at = shareUrl.find('&', at + 1)) {
+    if (shareUrl.substr(at + 1, 3) != "uk=") continue;
+    const std::string_view rest = shareUrl.substr(at + 4);
+    return UserKeyInPage(Text(kUserKeyStart) + Text(rest.substr(0, rest.find_first_of("&#"))) +
+                         Text(kUserKeyEnd));
+  }
+  return Text();
+}
+
 Text FetchUserKey(const Text& shareUrl, bool* pageRead) {
   const Text page = TextFromBytes(HttpFetch(shareUrl));
   if (pageRead) *pageRead = !page.empty();
@@ -214,6 +226,8 @@ void MenuOtherSharesOfUser(App& app) {
   s.userName = s.hits[row].sharer;
   bool pageRead = false;
   s.userKey = FetchUserKey(s.hits[row].shareUrl, &pageRead);
+  // A share that was taken down no longer names its sharer on its page; its address still does.
+  if (pageRead && s.userKey.empty()) s.userKey = UserKeyInAddress(s.hits[row].shareUrl);
   if (!pageRead) {
     // The share site gave no page (it may not answer at all): asking it for the list as well would only
     // make the user wait for it a second time.

@@ -32,6 +32,9 @@ void MenuOtherSharesOfUser(App& app);
 // (the key goes into the share list's address).
 Text UserKeyInPage(std::string_view page);
 
+// The sharer's key in a share page's address ("…&uk=2004"), under the same rule; "" when there is none.
+Text UserKeyInAddress(std::string_view shareUrl);
+
 // The sharer's key named by the share page at `shareUrl`; "" when the page cannot be fetched or names none.
 // `pageRead`, when given, tells whether the page came at all.
 Text FetchUserKey(const Text& shareUrl, bool* pageRead = nullptr);

@@ -104,7 +104,7 @@ TEST_F(Aria2Lab, ARowWithoutADirectLinkIsNotSent) {
   app->window.SetSelected("超级列表框1", 1);
   lab.ClearRequests();
   ASSERT_TRUE(app->window.Fire(Text(kMenuAria2), Event::MenuSelected));
-  EXPECT_EQ(Messages(), std::vector<Text>{Text(kNoDirectLink)});
+  EXPECT_EQ(Messages(), std::vector<Text>{Text(kShareGone)});
   EXPECT_TRUE(lab.Requests("search").empty());
 }
 

@@ -106,7 +106,7 @@ TEST_F(Liveness, EachRowIsMarkedByWhatItsSharePageHolds) {
   } cases[] = {
       {"a public share's page holds its link", "流浪地球", 0, RowMark::Alive},
       {"a taken-down share's page says it is gone", "流浪地球", 1, RowMark::Dead},
-      {"a share behind an extraction code shows no link", "高等数学", 1, RowMark::Dead},
+      {"a share behind an extraction code asks for it", "高等数学", 1, RowMark::Locked},
       {"a share list record in another order is still alive", "线性代数", 0, RowMark::Alive},
       {"a page that never answers", "stalled_page", 0, RowMark::Unknown},
   };

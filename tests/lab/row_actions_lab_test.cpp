@@ -38,7 +38,7 @@ TEST_F(RowActions, TheCopyItemsPutTheRowsAddressesOnTheClipboard) {
       {"the share page of a live share", 0, kMenuCopySharePage, {page0}, {}},
       {"its direct link, resolved", 0, kMenuCopyDirectLink, {ResolveDirectLink(page0)}, {}},
       {"the share page of a taken-down share", 1, kMenuCopySharePage, {page1}, {}},
-      {"a taken-down share has no direct link", 1, kMenuCopyDirectLink, {}, {Text(kNoDirectLink)}},
+      {"a taken-down share has no direct link", 1, kMenuCopyDirectLink, {}, {Text(kShareGone)}},
       {"no row selected", -1, kMenuCopyDirectLink, {}, {Text(kSelectFileFirst)}},
       {"no row selected for the page either", -1, kMenuCopySharePage, {}, {Text(kSelectFileFirst)}},
   };

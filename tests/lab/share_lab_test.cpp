@@ -212,22 +212,40 @@ TEST_F(ShareLab, RecordsThatDoNotFitAreSkippedAndEscapedNamesReadBack) {
   EXPECT_EQ(names, want);
 }
 
+// A taken-down share's page no longer names its sharer; the share's address does, and the sharer's live
+// shares are listed from it.
+TEST_F(ShareLab, ATakenDownSharesSharerIsListedFromItsAddress) {
+  Search("流浪地球");
+  Select(1);  // movie_fan's taken-down 花絮: one share of theirs is left
+  Menu(kMenuOtherShares);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(app->search.listMode, ListMode::UserShares);
+  EXPECT_EQ(app->search.userKey, "2001");
+  ASSERT_EQ(app->search.userShares.size(), 1u);
+  EXPECT_EQ(ListRequests().back().params.find("uk")->second, "2001");
+}
+
 TEST_F(ShareLab, AListingThatFindsNothingLeavesTheListAndTheSharesAsTheyWere) {
   Search("流浪地球");
   Select(0);
   Menu(kMenuOtherShares);  // movie_fan: one share left, the other was taken down
   ASSERT_EQ(app->search.userShares.size(), 1u);
-  Search("流浪地球");
+  // A taken-down share whose address names no sharer either: the list is asked for "uk=" and holds
+  // nothing.
+  RecordingHttpServer site;
+  site.Route("/share/link", {200, {{"Content-Type", "text/html"}}, "<div class=\"share-error\">gone</div>"});
+  site.Route("/share/homerecord", {200, {{"Content-Type", "application/json"}}, ShareList({})});
+  Search("流浪地球");  // back to the hits
+  OneHit(site.Url("/share/link?shareid=1"), "127.0.0.1:" + std::to_string(site.Port()));
   const auto hits = Rows();
-  // The taken-down share's page names no sharer: the list is asked for "uk=" and holds nothing.
-  Select(1);
   Menu(kMenuOtherShares);
   EXPECT_EQ(Messages(), std::vector<Text>{Text(kNoUserShares)});
   EXPECT_EQ(app->search.listMode, ListMode::Hits);
   EXPECT_EQ(Rows(), hits);
   EXPECT_EQ(app->search.userShares.size(), 1u);
   EXPECT_EQ(app->search.userKey, "");
-  EXPECT_EQ(ListRequests().back().params.find("uk")->second, "");
+  ASSERT_EQ(site.Requests().size(), 2u);
+  EXPECT_NE(site.Requests()[1].target.find("&uk=&num=100&"), std::string::npos);
 }
 
 // The key goes into the list's address and its Referer line: a page that names anything but a number
@@ -238,7 +256,7 @@ TEST_F(ShareLab, AKeyThatIsNoNumberReachesNoRequest) {
              {200, {{"Content-Type", "text/html"}}, "<a href=\"/share/home?uk=2003\r\nHost: evil\">"});
   site.Route("/share/homerecord", {200, {{"Content-Type", "application/json"}}, ShareList({})});
   const std::string host = "127.0.0.1:" + std::to_string(site.Port());
-  OneHit(site.Url("/share/link?shareid=1&uk=2003"), host);
+  OneHit(site.Url("/share/link?shareid=1"), host);
   Menu(kMenuOtherShares);
   EXPECT_EQ(app->search.userKey, "");
   EXPECT_EQ(Messages(), std::vector<Text>{Text(kNoUserShares)});
@@ -360,12 +378,27 @@ TEST_F(ShareLab, WithoutARecordAtTheSelectedRowNothingIsFetched) {
   EXPECT_TRUE(handedOver.empty());
 }
 
-TEST_F(ShareLab, ATakenDownShareShowsThatThereIsNoLinkAndHandsNothingOver) {
-  Search("流浪地球");
-  Select(1);
-  for (const char* b : {"按钮4", "按钮5"}) app->window.Fire(b, Event::Clicked);
-  app->window.Fire("超级列表框1", Event::DoubleClicked);
-  EXPECT_EQ(Messages(), std::vector<Text>(3, Text(kNoDirectLink)));
+// A share known to be gone, or behind an extraction code, is said to be so: trying again later would not
+// help. Nothing is handed over.
+TEST_F(ShareLab, ATakenDownOrLockedShareSaysWhyThereIsNoLink) {
+  struct Row {
+    const char* label;
+    const char* word;
+    int row;
+    std::string_view says;
+  } rows[] = {
+      {"taken down", "流浪地球", 1, kShareGone},
+      {"behind an extraction code", "高等数学", 1, kShareNeedsCode},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.label);
+    Search(r.word);
+    ForgetMessages();
+    Select(r.row);
+    for (const char* b : {"按钮4", "按钮5"}) app->window.Fire(b, Event::Clicked);
+    app->window.Fire("超级列表框1", Event::DoubleClicked);
+    EXPECT_EQ(Messages(), std::vector<Text>(3, Text(r.says)));
+  }
   EXPECT_TRUE(handedOver.empty());
 }
 
