@@ -15,7 +15,8 @@ struct Pop3Connection {
   // Drives each command, so that the window keeps painting, and keeps the session's connection between
   // commands.
   CURLM* multi = nullptr;
-  std::string base;  // pop3://host:port
+  std::string base;        // pop3://host:port
+  bool connected = false;  // the first command has opened the session's connection
   ~Pop3Connection() {
     // Cleaning up the multi handle ends its cached connection with QUIT.
     if (multi) curl_multi_cleanup(multi);
@@ -58,7 +59,14 @@ bool Command(Pop3Connection& c, const std::string& path, const char* custom, boo
   curl_easy_setopt(c.easy, CURLOPT_NOBODY, noBody ? 1L : 0L);
   curl_easy_setopt(c.easy, CURLOPT_WRITEFUNCTION, OnData);
   curl_easy_setopt(c.easy, CURLOPT_WRITEDATA, &s);
-  return PerformPumping(c.multi, c.easy) == CURLE_OK && !s.tooLong;
+  if (PerformPumping(c.multi, c.easy) != CURLE_OK || s.tooLong) return false;
+  // Every command after the first goes on the connection the session logged in on: where the server
+  // closed it, the client would open a new one, not logged in, and the session would be out of step.
+  long connects = 0;
+  curl_easy_getinfo(c.easy, CURLINFO_NUM_CONNECTS, &connects);
+  if (c.connected && connects > 0) return false;
+  c.connected = true;
+  return true;
 }
 
 }  // namespace
