@@ -9,9 +9,9 @@
 #include "net/endpoints.h"
 #include "platform/files.h"
 #include "share/direct_link.h"
+#include "share/link_codecs.h"
 #include "share/liveness_check.h"
 #include "share/result_export.h"
-#include "share/link_codecs.h"
 #include "text/code_page.h"
 
 namespace sarvoke {
@@ -25,9 +25,8 @@ bool ParsePositive(const std::string& s, int& out) {
 
 }  // namespace
 
-int UsageError(const std::string& why) {
-  std::fprintf(stderr, "sarvoke: %s\n%s", why.c_str(), CommandLineUsage());
-  return 2;
+bool IsOptionIn(std::span<const char* const> names, const std::string& option) {
+  return std::find(names.begin(), names.end(), option) != names.end();
 }
 
 std::string UseEndpointsFile(const std::string& path) {
@@ -77,7 +76,8 @@ int PrintResultRows(App& app, bool withUrls, bool withCheck) {
       if (c) line += '\t';
       line += TerminalSafe(AnsiToUtf8(rows[r][c]));
     }
-    if (withCheck) line += '\t' + std::string(RowMarkName(app.window.GetRowMark("超级列表框1", static_cast<int>(r))));
+    if (withCheck)
+      line += '\t' + std::string(RowMarkName(app.window.GetRowMark("超级列表框1", static_cast<int>(r))));
     if (withUrls && HasRecordAt(app, static_cast<int>(r)))
       line += '\t' + TerminalSafe(AnsiToUtf8(ShareUrlOfRow(app, static_cast<int>(r))));
     std::printf("%s\n", line.c_str());
@@ -108,6 +108,11 @@ std::string ParseSearchOptions(int argc, char** argv, SearchOptions& o) {
       o.words.push_back(a);
     } else if (a == "--") {
       endOfOptions = true;
+    } else if (!IsOptionIn(kSearchOptionNames, a)) {
+      return "unknown option " + a;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+      return "";
     } else if (a == "--page") {
       if (!value(v) || !ParsePositive(v, o.page)) return "--page needs a page number from 1";
     } else if (a == "--size") {
@@ -135,6 +140,42 @@ std::string ParseSearchOptions(int argc, char** argv, SearchOptions& o) {
     }
   }
   if (o.json && !o.exportFile.empty()) return "--json and --export cannot go together";
+  if (!o.endpointsFile.empty()) return UseEndpointsFile(o.endpointsFile);
+  return "";
+}
+
+std::string ParseLinkOptions(std::span<const char* const> accepted, int argc, char** argv, LinkOptions& o) {
+  bool endOfOptions = false;
+  for (int i = 0; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (endOfOptions || a.size() <= 1 || a[0] != '-') {
+      o.words.push_back(a);
+    } else if (a == "--") {
+      endOfOptions = true;
+    } else if (!IsOptionIn(accepted, a)) {
+      return "unknown option " + a;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+      return "";
+    } else if (a == "--to") {
+      if (i + 1 < argc && std::string(argv[i + 1]) == "aria2") {
+        o.toAria2 = true;
+        o.kind = Plain;
+        ++i;
+      } else if (i + 1 >= argc || (o.kind = LinkKindNamed(argv[++i])) < 0) {
+        return "--to needs plain, thunder, flashget, qqdl or aria2";
+      }
+    } else if (a == "--aria2" || a == "--aria2-secret") {
+      if (i + 1 >= argc) return a + " needs a value";
+      (a == "--aria2" ? o.aria2Address : o.aria2Secret) = argv[++i];
+      (a == "--aria2" ? o.haveAria2Address : o.haveAria2Secret) = true;
+    } else if (a == "--endpoints") {
+      if (i + 1 >= argc) return "--endpoints needs a file";
+      o.endpointsFile = argv[++i];
+    } else {
+      return "unknown option " + a;
+    }
+  }
   if (!o.endpointsFile.empty()) return UseEndpointsFile(o.endpointsFile);
   return "";
 }

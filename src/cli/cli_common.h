@@ -1,16 +1,18 @@
-// What the sub-commands share: usage errors, the endpoints option, a headless program state whose
+// What the sub-commands share: their option readers, the endpoints option, a headless program state whose
 // message boxes go to standard error, and the result list printed as lines.
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 
 namespace sarvoke {
 
-// Writes "sarvoke: WHY" and the usage to standard error; returns 2, the status of a usage error.
-int UsageError(const std::string& why);
+// Whether `option` is one of `names` (a sub-command's list of the options it accepts).
+bool IsOptionIn(std::span<const char* const> names, const std::string& option);
 
 // Makes the endpoints file at `path` the current endpoints; "" when it could, otherwise what is wrong with
 // it (UTF-8).
@@ -35,20 +37,35 @@ int PrintResultRows(App& app, bool withUrls, bool withCheck = false);
 // The link kind named by an option value ("plain", "thunder", "flashget", "qqdl"); -1 for any other.
 int LinkKindNamed(const std::string& name);
 
-// Reads the sub-command's options into `out` and its positional arguments; "" when they are fine,
-// otherwise what is wrong.
+// Reads the options of search or shares (kSearchOptionNames) into `out` and its positional arguments; ""
+// when they are fine, otherwise what is wrong. With --help or -h it stops there, `help` set, and does not
+// look at the endpoints file.
 struct SearchOptions {
+  bool help = false;
   int page = 1;
   int sizeIndex = -2;  // -2: as the settings file says
   bool haveBlocked = false;
   std::string blocked, endpointsFile;
   bool urls = false;
-  bool check = false;      // check every row's share page and print what was found
-  bool json = false;       // print the rows as JSON
-  std::string exportFile;  // save the rows as CSV there, through the window's export
+  bool check = false;              // check every row's share page and print what was found
+  bool json = false;               // print the rows as JSON
+  std::string exportFile;          // save the rows as CSV there, through the window's export
   std::vector<std::string> words;  // positional arguments, in order
 };
 std::string ParseSearchOptions(int argc, char** argv, SearchOptions& out);
+
+// The same for link and dlink, each with its own list of the options it accepts (kLinkOptionNames,
+// kDlinkOptionNames).
+struct LinkOptions {
+  bool help = false;
+  int kind = 0;          // a LinkKind, Plain when --to is left out
+  bool toAria2 = false;  // --to aria2: the link goes to an aria2 daemon instead of standard output
+  bool haveAria2Address = false, haveAria2Secret = false;
+  std::string aria2Address, aria2Secret;
+  std::string endpointsFile;
+  std::vector<std::string> words;
+};
+std::string ParseLinkOptions(std::span<const char* const> accepted, int argc, char** argv, LinkOptions& out);
 
 // Types the word into the search box as the options say and runs the search (with --check the rows'
 // check too, waited for). Returns 0 when rows were listed, 1 when nothing was found, 3 when the results

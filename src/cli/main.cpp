@@ -1,5 +1,5 @@
-// The program: with no sub-command it opens the window; the sub-commands (search, shares, link, dlink) run
-// the same core headlessly.
+// The program: with no sub-command it opens the window; the sub-commands (search, shares, link, dlink; help)
+// run the same core headlessly.
 //
 // The window is its own program beside this one (sarvoke-window), started in place of this process: the
 // toolkit's libraries take longer to load than a whole search, so the command line does not link them.
@@ -12,20 +12,15 @@
 
 #include "app/settings.h"
 #include "cli/cli_common.h"
-#include "cli/cli_link.h"
-#include "cli/cli_search.h"
-#include "cli/cli_shares.h"
+#include "cli/cli_help.h"
 #include "net/endpoints.h"
 #include "platform/files.h"
 #include "text/code_page.h"
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(sarvoke::CommandLineUsage(), stdout);
-    std::printf("\nSettings file: %s\n",
-                sarvoke::TerminalSafe(sarvoke::SettingsFilePath(sarvoke::SettingsFolder())).c_str());
-    return 0;
-  }
+  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+    return sarvoke::PrintGeneralHelp();
+  if (argc >= 2 && std::strcmp(argv[1], "help") == 0) return sarvoke::HelpCommand(argc - 2, argv + 2);
   if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
     std::printf("sarvoke %s\n", SARVOKE_VERSION);
     return 0;
@@ -35,13 +30,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sarvoke: %s\n", sarvoke::AnsiToUtf8(problem).c_str());
     return 2;
   }
-  if (argc >= 2 && std::strcmp(argv[1], "search") == 0) return sarvoke::SearchCommand(argc - 2, argv + 2);
-  if (argc >= 2 && std::strcmp(argv[1], "shares") == 0) return sarvoke::SharesCommand(argc - 2, argv + 2);
-  if (argc >= 2 && std::strcmp(argv[1], "link") == 0) return sarvoke::LinkCommand(argc - 2, argv + 2);
-  if (argc >= 2 && std::strcmp(argv[1], "dlink") == 0) return sarvoke::DirectLinkCommand(argc - 2, argv + 2);
-  if (argc >= 2) {
-    std::fprintf(stderr, "sarvoke: unknown command %s\n%s", argv[1], sarvoke::CommandLineUsage());
-    return 2;
+  if (argc >= 2)
+    if (const sarvoke::SubCommand* command = sarvoke::FindSubCommand(argv[1]))
+      return command->run(argc - 2, argv + 2);
+  if (argc >= 2 && std::strcmp(argv[1], "--endpoints") == 0) {
+    if (argc == 2) return sarvoke::GeneralUsageError("--endpoints needs a file");
+    if (argc > 3) return sarvoke::GeneralUsageError("a command takes --endpoints FILE after its name");
+    // Checked here as the sub-commands check it, so that a bad file is a line on the terminal, and handed
+    // to the window the way it takes endpoints.
+    if (const std::string problem = sarvoke::UseEndpointsFile(argv[2]); !problem.empty()) {
+      std::fprintf(stderr, "sarvoke: %s\n", sarvoke::TerminalSafe(problem).c_str());
+      return 2;
+    }
+    setenv("SARVOKE_ENDPOINTS", argv[2], 1);
+  } else if (argc >= 2) {
+    return sarvoke::GeneralUsageError("unknown command " + sarvoke::TerminalSafe(argv[1]));
   }
   // The settings file is where this program says it is (--help), whichever file draws the window.
   const std::string window = sarvoke::ProgramDirectory() + "/sarvoke-window";

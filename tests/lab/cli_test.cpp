@@ -206,10 +206,10 @@ TEST_F(CommandLine, SharesListsTheSharersOtherFiles) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "高等数学 第七版 上册.pdf\t\t学习资料分享\t2013/02/11 09/30/00\t902\thttp://" +
                        lab.ShareSiteDomain() + "/share/link?shareid=1003&uk=2002\n");
-  const ProcessResult none = Sarvoke("shares --endpoints " + endpoints + " 1 流浪地球");
-  EXPECT_EQ(none.status, 1);
-  EXPECT_EQ(none.out, "");
-  EXPECT_EQ(none.err, "没有找到该用户的分享文件。\n");
+  // Row 1 is a taken-down share: its page no longer names the sharer, its address still does.
+  const ProcessResult gone = Sarvoke("shares --endpoints " + endpoints + " 1 流浪地球");
+  EXPECT_EQ(gone.status, 0) << gone.err;
+  EXPECT_EQ(gone.out, "流浪地球.2019.1080p.mp4\t\tmovie_fan\t2013/03/01 10/00/00\t1523\n");
   const ProcessResult noRow = Sarvoke("shares --endpoints " + endpoints + " 9 流浪地球");
   EXPECT_EQ(noRow.status, 1);
   EXPECT_EQ(noRow.err, "请先选择一个文件。\n");
@@ -262,7 +262,7 @@ TEST_F(CommandLine, AnUnreachableSearchEngineIsStatusThree) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "连接搜索服务器失败，请检查网络后再试。\n");
   EXPECT_TRUE(lab.Requests("publisher").empty());
-  EXPECT_NE(Sarvoke("--help").out.find("3 the results page"), std::string::npos);
+  EXPECT_NE(Sarvoke("help search").out.find("3  the results page"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,95 @@
+#include "cli/cli_dlink.h"
+
+#include <cstdio>
+#include <string>
+
+#include "cli/cli_common.h"
+#include "share/aria2_download.h"
+#include "share/direct_link.h"
+#include "share/share_actions.h"
+#include "text/code_page.h"
+
+namespace sarvoke {
+namespace {
+
+// Prints the link in the form `kind` names, in UTF-8, or on standard error why there is none: what the
+// window would hand over, or the message it would show.
+int PrintConverted(const Text& link, int kind) {
+  Text message;
+  const Text out = DownloadForm(link, kind, message);
+  if (out.empty()) {
+    std::fprintf(stderr, "%s\n", TerminalSafe(AnsiToUtf8(message)).c_str());
+    return 1;
+  }
+  std::printf("%s\n", TerminalSafe(AnsiToUtf8(out)).c_str());
+  return 0;
+}
+
+// The direct link of `page` goes to the daemon of the settings file, or of the options; prints its
+// download id, or the message on standard error.
+int SendDirectLinkToAria2(const LinkOptions& o, const Text& page) {
+  const Text link = ResolveDirectLink(page);
+  if (!IsUsableDirectLink(link)) {
+    std::fprintf(stderr, "%s\n", TerminalSafe(AnsiToUtf8(Text(kNoDirectLink))).c_str());
+    return 1;
+  }
+  auto app = CreateHeadlessApp();
+  Aria2Endpoint endpoint = LoadAria2Endpoint(app->runDirectory);
+  ProgramExit(*app);
+  if (o.haveAria2Address) endpoint.address = Utf8ToAnsiText(o.aria2Address);
+  if (o.haveAria2Secret) endpoint.secret = Utf8ToAnsiText(o.aria2Secret);
+  const Aria2Outcome outcome = SendToAria2(endpoint, link, DownloadHeaderLines(page));
+  if (!outcome.accepted) {
+    std::fprintf(stderr, "%s\n", TerminalSafe(AnsiToUtf8(outcome.message)).c_str());
+    return 1;
+  }
+  std::printf("%s\n", TerminalSafe(AnsiToUtf8(outcome.gid)).c_str());
+  return 0;
+}
+
+}  // namespace
+
+const CommandHelp kDlinkHelp = {
+    u8"dlink",
+    u8"sarvoke dlink [--to plain|thunder|flashget|qqdl] [--endpoints FILE] SHARE-PAGE-ADDRESS\n"
+    u8"sarvoke dlink --to aria2 [--aria2 URL] [--aria2-secret TOKEN] [--endpoints FILE] SHARE-PAGE-ADDRESS\n",
+    u8"prints a share page's direct download address, or sends it to aria2",
+    u8"Fetches the share page at SHARE-PAGE-ADDRESS (as search --urls prints it), takes the file's direct\n"
+    u8"download address out of it and prints it in the form --to names. Only an address that the window\n"
+    u8"would hand over is printed.\n"
+    u8"\n"
+    u8"Options:\n"
+    u8"  --to FORM            plain (the address itself, when --to is left out), thunder, flashget, qqdl,\n"
+    u8"                       or aria2: the address goes, with the header lines the share site expects, to\n"
+    u8"                       an aria2 daemon over JSON-RPC (aria2.addUri), and aria2's download id is\n"
+    u8"                       printed\n"
+    u8"  --aria2 URL          with --to aria2: the daemon's JSON-RPC address, in place of RpcAddress= of\n"
+    u8"                       the settings file's section [aria2], or of http://127.0.0.1:6800/jsonrpc\n"
+    u8"                       (aria2c --enable-rpc) without one\n"
+    u8"  --aria2-secret TOKEN with --to aria2: the daemon's --rpc-secret, in place of RpcSecret= of the\n"
+    u8"                       section [aria2]\n"
+    u8"  --endpoints FILE     the hosts of the outside services, as for search\n"
+    u8"  -h, --help           prints this help\n"
+    u8"\n"
+    u8"Exit status:\n"
+    u8"  0  the address was printed, or aria2 took it\n"
+    u8"  1  no download address (the message says why), or aria2 did not take it (no daemon answering, a\n"
+    u8"     wrong token; the message says which)\n"
+    u8"  2  usage error, or an endpoints file that cannot be used\n",
+    true,
+};
+
+int DirectLinkCommand(int argc, char** argv) {
+  LinkOptions o;
+  const std::string error = ParseLinkOptions(kDlinkOptionNames, argc, argv, o);
+  if (!error.empty()) return UsageError(kDlinkHelp, error);
+  if (o.help) return PrintCommandHelp(kDlinkHelp);
+  if (o.words.size() != 1) return UsageError(kDlinkHelp, "dlink needs one share page address");
+  if ((o.haveAria2Address || o.haveAria2Secret) && !o.toAria2)
+    return UsageError(kDlinkHelp, "--aria2 and --aria2-secret go with --to aria2");
+  const Text page = Utf8ToAnsiText(o.words[0]);
+  if (!o.toAria2) return PrintConverted(ResolveDirectLink(page), o.kind);
+  return SendDirectLinkToAria2(o, page);
+}
+
+}  // namespace sarvoke
