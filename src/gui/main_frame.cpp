@@ -14,6 +14,12 @@
 #include "platform/event_pump.h"
 
 namespace sarvoke {
+namespace {
+
+const wxString kFontFace = "Noto Sans CJK SC";
+constexpr int kFontPixels = 12;
+
+}  // namespace
 
 MainFrame::MainFrame(const std::shared_ptr<App>& app)
     : wxFrame(nullptr, wxID_ANY, ToWx(app->window.Title()), wxPoint(kWindowLeft, kWindowTop),
