@@ -1,8 +1,10 @@
 # sarvoke_folder(NAME [LIBS libs...] [TEST_LIBS libs...] [EXCLUDE files...])
 # Builds the folder's sources (every *.cpp but *_test.cpp) into the static library sarvoke_NAME and its
-# unit tests (*_test.cpp beside them) into NAME_tests, registered with CTest under the label "unit".
+# unit tests (*_test.cpp beside them) into NAME_tests, registered with CTest under the label "unit" (and
+# "windows" in a Windows cross-build).
 # Files are picked up by glob so that adding a file to a folder needs no edit here; EXCLUDE names the
-# files of an operating-system variant that this build does not use.
+# files of an operating-system variant that this build does not use. By name, a file ending in _win32.cpp is
+# built for Windows only, and one ending in _posix.cpp everywhere else.
 function(sarvoke_folder name)
   cmake_parse_arguments(ARG "" "" "LIBS;TEST_LIBS;EXCLUDE" ${ARGN})
   file(GLOB all_cpp CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -11,6 +13,9 @@ function(sarvoke_folder name)
   foreach(f IN LISTS all_cpp)
     get_filename_component(leaf "${f}" NAME)
     if(leaf IN_LIST ARG_EXCLUDE)
+      continue()
+    endif()
+    if((WIN32 AND leaf MATCHES "_posix(_test)?\\.cpp$") OR (NOT WIN32 AND leaf MATCHES "_win32(_test)?\\.cpp$"))
       continue()
     endif()
     if(f MATCHES "_test\\.cpp$")
@@ -31,6 +36,11 @@ function(sarvoke_folder name)
   if(tests)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE sarvoke_${name} ${ARG_TEST_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${name}_tests PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
+    # Tests of a cross-built program carry the label of its system too (ctest -L windows).
+    set(labels unit)
+    if(CMAKE_CROSSCOMPILING AND WIN32)
+      list(APPEND labels windows)
+    endif()
+    gtest_discover_tests(${name}_tests PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()

@@ -1,11 +1,5 @@
 #include "app/settings.h"
 
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 
 #include "app/main_window.h"
@@ -16,58 +10,31 @@
 namespace sarvoke {
 namespace {
 
-// A regular file, or a link to one, that this user may write.
-bool WritableFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) == 0;
-}
-
-// The file is replaced through a new file beside it (WriteWholeFile), so its folder must take new files.
-bool WritableFolder(const std::string& path) { return ::access(path.c_str(), W_OK | X_OK) == 0; }
-
-std::string WithoutTrailingSlashes(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
+std::string WithoutTrailingSlashes(std::string path, std::string_view slashes = "/") {
+  while (path.size() > 1 && slashes.find(path.back()) != std::string_view::npos) path.pop_back();
   return path;
 }
 
-// Makes `folder` with any parents it lacks. The last part is the program's own and only its owner may
-// enter it (0700), as the freedesktop base-directory convention asks; parents get the usual modes.
-bool MakeSettingsFolder(const std::string& folder) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(folder, ec)) return true;
-  const std::filesystem::path parent = std::filesystem::path(folder).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  return std::filesystem::is_directory(folder, ec);
-}
+// The system's own separator, so that the path the program shows looks like the system's.
+constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
 
 }  // namespace
 
 std::string SettingsFilePath(const std::string& runDirectory) {
-  return runDirectory + "/" + AnsiToUtf8("Sarvoke配置.ini");
+  return runDirectory + kSeparator + AnsiToUtf8("Sarvoke配置.ini");
 }
 
 std::string ChooseSettingsFolder(const std::string& programDirectory, const UserFolders& user) {
   // A copy unpacked in a folder of its own keeps its file where it always was.
-  if (WritableFile(SettingsFilePath(programDirectory)) && WritableFolder(programDirectory))
+  if (IsWritableFile(SettingsFilePath(programDirectory)) && IsWritableFolder(programDirectory))
     return programDirectory;
+  if (!user.appData.empty()) return WithoutTrailingSlashes(user.appData, "/\\") + "\\Sarvoke";
   // The base-directory convention: a relative $XDG_CONFIG_HOME is invalid and is ignored.
   if (!user.xdgConfigHome.empty() && user.xdgConfigHome.front() == '/')
     return WithoutTrailingSlashes(user.xdgConfigHome) + "/sarvoke";
   if (!user.home.empty()) return WithoutTrailingSlashes(user.home) + "/.config/sarvoke";
   // A user without a home: the program's folder is the only place left; a failed save says nothing worse.
   return programDirectory;
-}
-
-UserFolders CurrentUserFolders() {
-  UserFolders user;
-  if (const char* x = std::getenv("XDG_CONFIG_HOME")) user.xdgConfigHome = x;
-  if (const char* h = std::getenv("HOME"); h && *h) {
-    user.home = h;
-  } else if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) {
-    user.home = entry->pw_dir;
-  }
-  return user;
 }
 
 std::string SettingsFolder() { return ChooseSettingsFolder(ProgramDirectory(), CurrentUserFolders()); }
@@ -90,7 +57,7 @@ Text LoadSettings(WindowModel& window, const std::string& runDirectory) {
     case SmallFileRead::Ok:
       return Text();
     case SmallFileRead::Missing:
-      if (MakeSettingsFolder(runDirectory)) return Text();
+      if (MakeUserFolder(runDirectory)) return Text();
       return "设置文件夹“" + Utf8ToAnsiText(runDirectory) + "”无法建立，本次使用默认设置，关闭时也无法保存。";
     case SmallFileRead::NotRegular:
       return name + "不是普通文件" + after;
@@ -122,7 +89,7 @@ void SaveSettings(const WindowModel& window, const std::string& runDirectory) {
   const SmallFileRead status = LoadIniFile(path, file);
   // What could not be read is not replaced by a file of three keys.
   if (status != SmallFileRead::Ok && status != SmallFileRead::Missing) return;
-  if (status == SmallFileRead::Missing) MakeSettingsFolder(runDirectory);
+  if (status == SmallFileRead::Missing) MakeUserFolder(runDirectory);
   SetIniValue(file, kSettingsSection, kKeySearchWord, SettingsValueForFile(window.GetText("编辑框1")));
   SetIniValue(file, kSettingsSection, kKeyBlockedWords, SettingsValueForFile(window.GetText("编辑框2")));
   SetIniValue(file, kSettingsSection, kKeyPageSize, std::to_string(window.GetSelected("组合框1")));

@@ -6,11 +6,14 @@
 //
 //   ChooseSettingsFolder("/opt/sarvoke", {"", "/home/a"})   // "/opt/sarvoke" with a writable file there,
 //                                                           // else "/home/a/.config/sarvoke"
+//   ChooseSettingsFolder("C:\\Program Files\\Sarvoke", {.appData = "C:\\Users\\a\\AppData\\Roaming"})
+//                                                           // "C:\\Users\\a\\AppData\\Roaming\\Sarvoke"
 #pragma once
 
 #include <string>
 
 #include "app/window_model.h"
+#include "platform/files.h"
 
 namespace sarvoke {
 
@@ -23,17 +26,11 @@ inline constexpr int kDefaultPageSizeIndex = 3;  // 100 hits a page
 // The settings file's path (UTF-8) in `runDirectory`.
 std::string SettingsFilePath(const std::string& runDirectory);
 
-// The user's folders that the choice depends on, as the environment gives them (UTF-8 paths).
-struct UserFolders {
-  std::string xdgConfigHome;  // $XDG_CONFIG_HOME; used only when it is an absolute path
-  std::string home;           // $HOME, or the password database's home folder when that is unset
-};
 // The settings folder of a program whose file is in `programDirectory`: that folder when the settings file
-// there is a regular file that can be written and the folder can be written too; otherwise
+// there is a regular file that can be written and the folder can be written too; otherwise the
+// application-data folder's Sarvoke folder where the system has one (Windows), else
 // $XDG_CONFIG_HOME/sarvoke, or ~/.config/sarvoke. Only looks; LoadSettings creates the folder.
 std::string ChooseSettingsFolder(const std::string& programDirectory, const UserFolders& user);
-// The folders of the user running the program.
-UserFolders CurrentUserFolders();
 // ChooseSettingsFolder for this program and this user.
 std::string SettingsFolder();
 

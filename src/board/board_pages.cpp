@@ -1,9 +1,5 @@
 #include "board/board_pages.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -18,35 +14,13 @@
 namespace sarvoke {
 namespace {
 
-// `dir` as the board's folder: created for the user alone, or found to be the user's own folder.
-bool UsableFolder(const std::string& dir) {
-  if (::mkdir(dir.c_str(), 0700) == 0) return true;
-  if (errno != EEXIST) return false;
-  struct stat st {};
-  // lstat: a link planted in the folder's place is not followed, and the folder is refused.
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
-  if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return false;
-  return true;
-}
-
 bool AllDigits(std::string_view s) {
   return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 }  // namespace
 
-std::string BoardCacheFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && runtime[0] == '/') {
-    struct stat st {};
-    if (::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) {
-      const std::string dir = std::string(runtime) + "/sarvoke";
-      return UsableFolder(dir) ? dir + "/" : std::string();
-    }
-  }
-  const std::string dir = TempFolder() + "sarvoke-" + std::to_string(::getuid());
-  return UsableFolder(dir) ? dir + "/" : std::string();
-}
+std::string BoardCacheFolder() { return PrivateTempFolder(); }
 
 Text MultiReplace(std::string_view text, std::initializer_list<Replacement> pairs, int count, int start,
                   bool caseSensitive) {

@@ -9,15 +9,25 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/settings.h"
 #include "cli/cli_common.h"
 #include "cli/cli_help.h"
 #include "net/endpoints.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "text/code_page.h"
 
 int main(int argc, char** argv) {
+  sarvoke::UseConsoleForOutput();
+  // The options are read as UTF-8 everywhere, whatever code page the system passed argv in.
+  std::vector<std::string> arguments = sarvoke::ProgramArguments(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& a : arguments) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  argc = static_cast<int>(arguments.size());
+  argv = pointers.data();
   if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
     return sarvoke::PrintGeneralHelp();
   if (argc >= 2 && std::strcmp(argv[1], "help") == 0) return sarvoke::HelpCommand(argc - 2, argv + 2);

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,6 +107,25 @@ bool WriteWholeFile(const std::string& path, const Bytes& bytes) {
   return WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+bool IsWritableFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) == 0;
+}
+
+// A file is replaced through a new file beside it (WriteWholeFile), so its folder must take new files.
+bool IsWritableFolder(const std::string& path) { return ::access(path.c_str(), W_OK | X_OK) == 0; }
+
+bool MakeUserFolder(const std::string& folder) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(folder, ec)) return true;
+  const std::filesystem::path parent = std::filesystem::path(folder).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  // The last part is the program's own and only its owner may enter it, as the freedesktop
+  // base-directory convention asks; parents get the usual modes.
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  return std::filesystem::is_directory(folder, ec);
+}
+
 bool FileExists(const std::string& path) {
   std::error_code ec;
   return std::filesystem::exists(path, ec);
@@ -128,6 +148,47 @@ std::string TempFolder() {
     dir = "/tmp";
   if (dir.back() != '/') dir += '/';
   return dir;
+}
+
+namespace {
+
+// `dir` as a private folder: created for the user alone, or found to be the user's own folder.
+bool UsableFolder(const std::string& dir) {
+  if (::mkdir(dir.c_str(), 0700) == 0) return true;
+  if (errno != EEXIST) return false;
+  struct stat st {};
+  // lstat: a link planted in the folder's place is not followed, and the folder is refused.
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
+  if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string PrivateTempFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/') {
+    struct stat st {};
+    if (::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) {
+      const std::string dir = std::string(runtime) + "/sarvoke";
+      return UsableFolder(dir) ? dir + "/" : std::string();
+    }
+  }
+  // /tmp is shared by every user: the folder carries the user's number, and is refused when another
+  // user made it first.
+  const std::string dir = TempFolder() + "sarvoke-" + std::to_string(::getuid());
+  return UsableFolder(dir) ? dir + "/" : std::string();
+}
+
+UserFolders CurrentUserFolders() {
+  UserFolders user;
+  if (const char* x = std::getenv("XDG_CONFIG_HOME")) user.xdgConfigHome = x;
+  if (const char* h = std::getenv("HOME"); h && *h) {
+    user.home = h;
+  } else if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) {
+    user.home = entry->pw_dir;
+  }
+  return user;
 }
 
 }  // namespace sarvoke

@@ -21,6 +21,10 @@ namespace sarvoke {
 // the calling thread, the window painting meanwhile).
 bool OpenUrl(const Text& address);
 
+// Hands an address (UTF-8) to the system's handler for its scheme, whatever it is: xdg-open, or
+// ShellExecuteW with "open" on Windows. True when the handler took it (see OpenUrl).
+bool HandToSystemHandler(const std::string& utf8);
+
 // Whether OpenUrl hands `address` over at all.
 bool IsHandedOverAddress(std::string_view address);
 

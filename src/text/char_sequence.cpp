@@ -99,7 +99,13 @@ bool Decode(std::string_view text, CharSequence& seq, const std::uint8_t* narrow
         auto* dst = reinterpret_cast<__m128i*>(out + count);
         if constexpr (kNarrow) {
           _mm_storeu_si128(dst, x);
+        } else if constexpr (sizeof(Out) == 2) {
+          // A 16-bit wchar_t (Windows): two stores of eight characters each.
+          const __m128i zero = _mm_setzero_si128();
+          _mm_storeu_si128(dst, _mm_unpacklo_epi8(x, zero));
+          _mm_storeu_si128(dst + 1, _mm_unpackhi_epi8(x, zero));
         } else {
+          static_assert(sizeof(Out) == 4);
           const __m128i zero = _mm_setzero_si128();
           const __m128i lo = _mm_unpacklo_epi8(x, zero);
           const __m128i hi = _mm_unpackhi_epi8(x, zero);

@@ -1,5 +1,7 @@
 #include "text/script_helpers.h"
 
+#include <time.h>
+
 #include <ctime>
 #include <optional>
 #include <string>
@@ -150,8 +152,9 @@ Text ToCodePage936(std::u16string_view s) {
 }  // namespace
 
 Text ScriptTime() {
-  std::timespec ts{};
-  if (std::timespec_get(&ts, TIME_UTC) != TIME_UTC) return Text();
+  // clock_gettime, not timespec_get: the older C runtime of Windows lacks the latter.
+  timespec ts{};
+  if (clock_gettime(CLOCK_REALTIME, &ts) != 0) return Text();
   const long long ms = static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
   return std::to_string(ms);
 }

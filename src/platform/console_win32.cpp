@@ -1,0 +1,130 @@
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/wide_text.h"
+
+namespace sarvoke {
+namespace {
+
+// The length of the front of `bytes` that ends on a whole UTF-8 sequence: a read from the pipe may end
+// inside a character, whose rest comes with the next read.
+std::size_t WholeSequences(const std::string& bytes) {
+  const std::size_t n = bytes.size();
+  for (std::size_t back = 1; back <= 3 && back <= n; ++back) {
+    const auto b = static_cast<unsigned char>(bytes[n - back]);
+    if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    return length > back ? n - back : n;
+  }
+  return n;
+}
+
+// One stream shown on the console: the C runtime writes its bytes into a pipe, and a thread writes what
+// arrives to the console as UTF-16.
+struct ConsoleRelay {
+  FILE* stream = nullptr;
+  HANDLE console = nullptr;
+  HANDLE pipeRead = nullptr;
+  HANDLE thread = nullptr;
+};
+ConsoleRelay relays[2];
+
+void WriteWide(HANDLE console, const std::string& utf8) {
+  const std::wstring wide = Wide(utf8);
+  DWORD written = 0;
+  for (std::size_t done = 0; done < wide.size(); done += written) {
+    if (!WriteConsoleW(console, wide.data() + done, static_cast<DWORD>(wide.size() - done), &written,
+                       nullptr) ||
+        written == 0)
+      return;
+  }
+}
+
+DWORD WINAPI Relay(void* arg) {
+  auto* relay = static_cast<ConsoleRelay*>(arg);
+  std::string pending;
+  char buffer[4096];
+  DWORD n = 0;
+  while (ReadFile(relay->pipeRead, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+    pending.append(buffer, n);
+    const std::size_t whole = WholeSequences(pending);
+    WriteWide(relay->console, pending.substr(0, whole));
+    pending.erase(0, whole);
+  }
+  if (!pending.empty()) WriteWide(relay->console, pending);
+  return 0;
+}
+
+bool IsConsole(HANDLE h) {
+  DWORD mode = 0;
+  return h && h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_CHAR && GetConsoleMode(h, &mode);
+}
+
+void StartRelay(ConsoleRelay& relay, FILE* stream, DWORD which) {
+  const HANDLE console = GetStdHandle(which);
+  if (!IsConsole(console)) return;
+  HANDLE read = nullptr, write = nullptr;
+  if (!CreatePipe(&read, &write, nullptr, 0)) return;
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(write), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(read);
+    CloseHandle(write);
+    return;
+  }
+  relay = {stream, console, read, nullptr};
+  relay.thread = CreateThread(nullptr, 0, Relay, &relay, 0, nullptr);
+  if (!relay.thread) {
+    _close(fd);
+    CloseHandle(read);
+    relay = {};
+    return;
+  }
+  std::fflush(stream);
+  _dup2(fd, _fileno(stream));
+  _close(fd);
+  _setmode(_fileno(stream), _O_BINARY);
+}
+
+// At exit: what is buffered goes into the pipe, the pipe is closed, and the relay is waited for, so
+// that the last line reaches the console before the process ends.
+void FinishRelays() {
+  for (ConsoleRelay& relay : relays) {
+    if (!relay.thread) continue;
+    std::fflush(relay.stream);
+    _close(_fileno(relay.stream));
+    WaitForSingleObject(relay.thread, 5000);
+    CloseHandle(relay.thread);
+    CloseHandle(relay.pipeRead);
+    relay.thread = nullptr;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  int n = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);
+  if (!wide) return std::vector<std::string>(argv, argv + argc);
+  std::vector<std::string> args;
+  for (int i = 0; i < n; ++i) args.push_back(Utf8(wide[i]));
+  LocalFree(wide);
+  return args;
+}
+
+void UseConsoleForOutput() {
+  // Into a pipe or a file the bytes go as they are, "\n" included, as on other systems.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  StartRelay(relays[0], stdout, STD_OUTPUT_HANDLE);
+  StartRelay(relays[1], stderr, STD_ERROR_HANDLE);
+  if (relays[0].thread || relays[1].thread) std::atexit(FinishRelays);
+}
+
+}  // namespace sarvoke
