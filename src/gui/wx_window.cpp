@@ -4,6 +4,9 @@
 #include <wx/wx.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "app/app.h"
 #include "gui/main_frame.h"
@@ -23,12 +26,45 @@ gboolean CloseOnSignal(gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
+// Until the toolkit is up, wx would show what it logs in a message box, and making one with no display
+// connection aborts the program. What it says then ("Unable to initialize GTK+") is replaced by one line
+// of ours.
+class SilentLog : public wxLog {
+ protected:
+  void DoLogRecord(wxLogLevel, const wxString&, const wxLogRecordInfo&) override {}
+};
+
+bool toolkitStarted = false;
+
+// The display's name from the environment, fit for one line on a terminal.
+std::string DisplayName(const char* variable) {
+  const char* value = std::getenv(variable);
+  std::string name = value ? value : "";
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return name;
+}
+
+// Why the toolkit could not start, in the words of a terminal user: GTK opens the Wayland display or the
+// X display that the environment names, and gtk_init_check fails when there is neither or it cannot.
+std::string DisplayProblem() {
+  const std::string x = DisplayName("DISPLAY"), wayland = DisplayName("WAYLAND_DISPLAY");
+  if (x.empty() && wayland.empty()) return "no display to open the window on (DISPLAY is not set)";
+  std::string named;
+  if (!wayland.empty()) named = wayland + " (WAYLAND_DISPLAY)";
+  if (!x.empty()) named += (named.empty() ? "" : " nor ") + x + " (DISPLAY)";
+  return "cannot open the display " + named;
+}
+
 class WindowApp : public wxApp {
  public:
   explicit WindowApp(std::shared_ptr<App> app) : app_(std::move(app)) {}
 
   // wxApp::OnInit would parse the command line, which belongs to the program.
   bool OnInit() override {
+    // The toolkit is up: from here its own log target, with its boxes, is made when first needed.
+    toolkitStarted = true;
+    delete wxLog::SetActiveTarget(nullptr);
     PrepareToolkit();  // before any window, the first box included
     g_unix_signal_add(SIGTERM, CloseOnSignal, nullptr);
     g_unix_signal_add(SIGINT, CloseOnSignal, nullptr);
@@ -48,14 +84,23 @@ class WindowApp : public wxApp {
 }  // namespace
 
 int ShowWindowAndRunLoop(const std::shared_ptr<App>& app, int argc, char** argv) {
-  wxApp::SetInstance(new WindowApp(app));  // wxEntry owns and deletes it
-  return wxEntry(argc, argv);
+  toolkitStarted = false;
+  delete wxLog::SetActiveTarget(new SilentLog);  // wxEntry deletes the target it ends with
+  wxApp::SetInstance(new WindowApp(app));        // wxEntry owns and deletes it
+  const int status = wxEntry(argc, argv);
+  return status != 0 && !toolkitStarted ? kToolkitDidNotStart : status;
 }
 
 int RunWindowProgram(int argc, char** argv, std::string runDirectory) {
   int status = 0;
   ProgramStart([&](const std::shared_ptr<App>& app) { status = ShowWindowAndRunLoop(app, argc, argv); },
                std::move(runDirectory));
+  if (status == kToolkitDidNotStart) {
+    // Named as the program people start, whichever of the two draws the window.
+    std::fprintf(stderr, "sarvoke: %s; the sub-commands work without one: sarvoke --help\n",
+                 DisplayProblem().c_str());
+    return 2;
+  }
   return status == 0 ? 0 : 1;
 }
 
