@@ -4,6 +4,7 @@
 #include "platform/read_url.h"
 #include "share/link_codecs.h"
 #include "share/share_actions.h"
+#include "text/code_page.h"
 #include "text/text_between.h"
 
 namespace sarvoke {
@@ -53,17 +54,34 @@ Text DirectLinkInPage(const Text& page) {
   return UnescapeDirectLink(TextBetween(page, kDirectLinkStart, kDirectLinkEnd));
 }
 
+namespace {
+
+// `words` (code page 936) in the page, in UTF-8 (the site's own) or in code page 936 (a page converted).
+bool PageSays(std::string_view page, std::string_view words) {
+  return TextContains(page, words) || TextContains(page, AnsiToUtf8(Text(words)));
+}
+
+}  // namespace
+
 bool PageAsksForCode(std::string_view page) {
-  // The form the site puts in place of the file for a private share, and its words, in UTF-8 (the
-  // site's own) or code page 936 (a page already converted).
-  return TextContains(page, "/share/verify") || TextContains(page, "\xE6\x8F\x90\xE5\x8F\x96\xE7\xA0\x81") ||
-         TextContains(page, "提取码");
+  // The form the site puts in place of the file for a private share, and its words.
+  return TextContains(page, "/share/verify") || PageSays(page, "提取码");
+}
+
+bool PageSaysShareIsGone(std::string_view page) {
+  // The site's own words for a share that was cancelled, expired or never was.
+  for (std::string_view words : {"已经被取消", "链接不存在", "已失效", "已过期"})
+    if (PageSays(page, words)) return true;
+  return false;
 }
 
 ShareState StateOfSharePage(const Text& page) {
   if (page.empty()) return ShareState::Unread;
   if (!DirectLinkInPage(page).empty()) return ShareState::Alive;
-  return PageAsksForCode(page) ? ShareState::NeedsCode : ShareState::Gone;
+  if (PageAsksForCode(page)) return ShareState::NeedsCode;
+  // A page that holds no link and says nothing of the share (a changed or broken page) may yet give
+  // one later.
+  return PageSaysShareIsGone(page) ? ShareState::Gone : ShareState::Unread;
 }
 
 Text ResolveDirectLink(const Text& shareUrl, ShareState* state) {

@@ -32,14 +32,16 @@ Text DirectLinkInPage(const Text& page);
 
 // What a share page says of its share.
 enum class ShareState {
-  Unread,     // no page came (no answer, an error status)
+  Unread,     // no page came (no answer, an error status), or one that tells nothing
   Alive,      // the page holds a direct link
-  Gone,       // the page holds none: the share was taken down
+  Gone,       // the page says the share was taken down
   NeedsCode,  // the page asks for the share's extraction code
 };
 
-// Whether a page without a direct link asks for an extraction code (in UTF-8 or code page 936).
+// Whether a page without a direct link asks for an extraction code, or says that the share is gone (in
+// UTF-8 or code page 936).
 bool PageAsksForCode(std::string_view page);
+bool PageSaysShareIsGone(std::string_view page);
 
 // The state of a share whose page is `page` ("" when none came).
 ShareState StateOfSharePage(const Text& page);
