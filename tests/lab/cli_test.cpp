@@ -2,11 +2,18 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <vector>
 
+#include "cli/cli_dlink.h"
+#include "cli/cli_link.h"
+#include "cli/cli_search.h"
+#include "cli/cli_shares.h"
 #include "lab_server.h"
 #include "share_site.h"
 #include "support/recording_http_server.h"
@@ -37,9 +44,12 @@ class CommandLine : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir); }
 
   ProcessResult Sarvoke(const std::string& args, const std::string& environment = "") {
+    return Run(SARVOKE_PROGRAM, args, environment);
+  }
+  ProcessResult Run(const std::string& program, const std::string& args, const std::string& environment) {
     const std::string err = dir + "/stderr";
-    const std::string command = environment + " SARVOKE_RUN_DIRECTORY='" + dir + "' '" SARVOKE_PROGRAM "' " +
-                                args + " 2>'" + err + "'";
+    const std::string command =
+        environment + " SARVOKE_RUN_DIRECTORY='" + dir + "' '" + program + "' " + args + " 2>'" + err + "'";
     ProcessResult r;
     FILE* p = popen(command.c_str(), "r");
     char buffer[4096];
@@ -73,10 +83,28 @@ TEST_F(CommandLine, NothingFoundIsStatusOneWithTheMessageOnStandardError) {
 }
 
 TEST_F(CommandLine, UsageErrors) {
-  for (const char* args :
-       {"search", "search --size 7 x", "search --page 0 x", "search --bogus x", "search a b",
-        "search --endpoints /nonexistent/file x", "frobnicate", "link", "link a b", "link --to zip http://a",
-        "dlink", "dlink --to", "shares setup", "shares x setup", "shares 0 setup extra", "shares -1 setup"}) {
+  for (const char* args : {"search",
+                           "search --size 7 x",
+                           "search --page 0 x",
+                           "search --bogus x",
+                           "search a b",
+                           "search --endpoints /nonexistent/file x",
+                           "frobnicate",
+                           "link",
+                           "link a b",
+                           "link --to zip http://a",
+                           "link --to aria2 http://a",
+                           "link --aria2 http://h http://a",
+                           "dlink",
+                           "dlink --to",
+                           "dlink --aria2 http://h http://a",
+                           "shares setup",
+                           "shares x setup",
+                           "shares 0 setup extra",
+                           "shares -1 setup",
+                           "help search link",
+                           "--endpoints",
+                           "--endpoints /tmp/x search setup"}) {
     SCOPED_TRACE(args);
     const ProcessResult r = Sarvoke(args);
     EXPECT_EQ(r.status, 2);
@@ -263,6 +291,152 @@ TEST_F(CommandLine, AnUnreachableSearchEngineIsStatusThree) {
   EXPECT_EQ(r.err, "连接搜索服务器失败，请检查网络后再试。\n");
   EXPECT_TRUE(lab.Requests("publisher").empty());
   EXPECT_NE(Sarvoke("help search").out.find("3  the results page"), std::string::npos);
+}
+
+// Whether `text` names `option` as a word of its own: "--aria2" is not named by "--aria2-secret".
+bool NamesOption(const std::string& text, const std::string& option) {
+  const auto partOfName = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; };
+  for (std::size_t at = text.find(option); at != std::string::npos; at = text.find(option, at + 1)) {
+    const std::size_t end = at + option.size();
+    if ((at == 0 || !partOfName(text[at - 1])) && (end == text.size() || !partOfName(text[end]))) return true;
+  }
+  return false;
+}
+
+struct CommandOptions {
+  std::string command;
+  std::vector<std::string> options;  // every option its reader accepts, as listed beside the reader
+};
+
+std::vector<CommandOptions> EveryCommandsOptions() {
+  using namespace sarvoke;
+  return {
+      {"search", {std::begin(kSearchOptionNames), std::end(kSearchOptionNames)}},
+      {"shares", {std::begin(kSharesOptionNames), std::end(kSharesOptionNames)}},
+      {"link", {std::begin(kLinkOptionNames), std::end(kLinkOptionNames)}},
+      {"dlink", {std::begin(kDlinkOptionNames), std::end(kDlinkOptionNames)}},
+  };
+}
+
+// Every way of asking for a command's help prints the same text, which names each option the command
+// takes, and asking runs nothing.
+TEST_F(CommandLine, EveryCommandHasItsOwnHelp) {
+  for (const CommandOptions& c : EveryCommandsOptions()) {
+    std::string first;
+    const std::string onTheLab = " --endpoints " + endpoints;  // were the command to run, the lab answers
+    for (const std::string& args : {c.command + " --help", c.command + " -h", "help " + c.command,
+                                    c.command + onTheLab + " --help 0 setup"}) {
+      SCOPED_TRACE(args);
+      const ProcessResult r = Sarvoke(args);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.out.rfind("usage: sarvoke " + c.command + " ", 0), 0u) << r.out;
+      for (const std::string& option : c.options) EXPECT_TRUE(NamesOption(r.out, option)) << option;
+      EXPECT_NE(r.out.find("Exit status:\n  0  "), std::string::npos) << r.out;
+      if (first.empty()) first = r.out;
+      EXPECT_EQ(r.out, first);
+    }
+  }
+  EXPECT_TRUE(lab.Requests().empty());
+
+  const ProcessResult general = Sarvoke("help");
+  EXPECT_EQ(general.status, 0);
+  EXPECT_EQ(general.out, Sarvoke("--help").out);
+  for (const CommandOptions& c : EveryCommandsOptions())
+    EXPECT_NE(general.out.find("\n       sarvoke " + c.command + " "), std::string::npos) << c.command;
+  EXPECT_NE(general.out.find("sarvoke help COMMAND"), std::string::npos);
+}
+
+TEST_F(CommandLine, HelpForACommandThatDoesNotExist) {
+  const ProcessResult r = Sarvoke("help frobnicate");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "sarvoke: no command frobnicate (the commands: search, shares, link, dlink, help)\n");
+}
+
+// An option on a command's list that its reader has no branch for would be refused as unknown.
+TEST_F(CommandLine, EveryListedOptionIsTaken) {
+  for (const CommandOptions& c : EveryCommandsOptions()) {
+    for (const std::string& option : c.options) {
+      if (option == "--help" || option == "-h") continue;
+      SCOPED_TRACE(c.command + " " + option);
+      const ProcessResult r = Sarvoke(c.command + " " + option);  // no value, no word: a usage error
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.err.find("unknown option"), std::string::npos) << r.err;
+    }
+  }
+}
+
+// The manual page as man shows it names every command and every option that the readers accept, and
+// groff reads it without a warning.
+TEST_F(CommandLine, TheManualPageNamesEveryOption) {
+  if (std::system("command -v groff >/dev/null") != 0) GTEST_SKIP() << "no groff to render the page";
+  ASSERT_TRUE(std::filesystem::exists(SARVOKE_MAN_PAGE));
+  std::string page;
+  FILE* p = popen("groff -man -Tutf8 -P-cbou -rLL=300n '" SARVOKE_MAN_PAGE "' 2>&1", "r");
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) page.append(buffer, n);
+  pclose(p);
+  // \- is a minus sign where groff's local settings do not make it a hyphen.
+  for (const std::string sign : {"\u2212", "\u2010"})
+    for (std::size_t at; (at = page.find(sign)) != std::string::npos;) page.replace(at, sign.size(), "-");
+  std::vector<CommandOptions> rows = EveryCommandsOptions();
+  rows.push_back({"help", {"--endpoints", "--help", "-h", "--version"}});  // the program's own
+  for (const CommandOptions& c : rows) {
+    SCOPED_TRACE(c.command);
+    EXPECT_TRUE(NamesOption(page, "sarvoke " + c.command) || NamesOption(page, c.command + " [options]"));
+    for (const std::string& option : c.options) EXPECT_TRUE(NamesOption(page, option)) << option;
+  }
+  const std::string warnings = dir + "/groff-warnings";
+  EXPECT_EQ(std::system(("groff -man -Tutf8 -ww -z '" SARVOKE_MAN_PAGE "' 2>'" + warnings + "'").c_str()), 0);
+  EXPECT_EQ(ReadFile(warnings), "");
+}
+
+// Without a display the window program says so in a line and stops, whichever program was started; the
+// toolkit's own messages and its abort are not seen.
+TEST_F(CommandLine, WithoutADisplayTheWindowSaysSoInOneLine) {
+  if (!SARVOKE_WITH_WINDOW) GTEST_SKIP() << "built without the window";
+  const std::string window = std::filesystem::path(SARVOKE_PROGRAM).parent_path() / "sarvoke-window";
+  const std::string settings = "XDG_CONFIG_HOME='" + dir + "'";
+  const std::string none = "env -u DISPLAY -u WAYLAND_DISPLAY " + settings;
+  const std::string closed = "env -u WAYLAND_DISPLAY DISPLAY=:65000 " + settings;
+  const std::string noDisplay =
+      "sarvoke: no display to open the window on (DISPLAY is not set); the sub-commands work without one: "
+      "sarvoke --help\n";
+  struct Row {
+    const char* label;
+    std::string program, args, environment, err;
+  } rows[] = {
+      {"no display", SARVOKE_PROGRAM, "", none, noDisplay},
+      {"the window program alone", window, "", none, noDisplay},
+      {"a good endpoints file", SARVOKE_PROGRAM, "--endpoints " + endpoints, none, noDisplay},
+      {"a display that cannot be opened", SARVOKE_PROGRAM, "", closed,
+       "sarvoke: cannot open the display :65000 (DISPLAY); the sub-commands work without one: sarvoke "
+       "--help\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const ProcessResult r = Run(row.program, row.args, row.environment);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, row.err);
+  }
+  EXPECT_TRUE(lab.Requests().empty());
+}
+
+// `sarvoke --endpoints FILE` checks FILE before the window starts, as the commands do: a bad file is one
+// line, whatever the display.
+TEST_F(CommandLine, TheWindowsBadEndpointsFileIsOneLine) {
+  const std::string empty = dir + "/empty.ini";
+  std::ofstream(empty).close();
+  for (const std::string& file : {dir + "/none.ini", empty, dir}) {
+    SCOPED_TRACE(file);
+    const ProcessResult r = Sarvoke("--endpoints '" + file + "'", "env -u DISPLAY -u WAYLAND_DISPLAY");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("sarvoke: 服务地址文件“" + file + "”", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
 }
 
 }  // namespace
