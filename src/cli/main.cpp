@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -52,7 +53,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "sarvoke: %s\n", sarvoke::TerminalSafe(problem).c_str());
       return 2;
     }
-    setenv("SARVOKE_ENDPOINTS", argv[2], 1);
+    // putenv keeps the entry itself, and is what every C library here has.
+    static std::string entry;
+    entry = std::string("SARVOKE_ENDPOINTS=") + argv[2];
+    putenv(entry.data());
   } else if (argc >= 2) {
     return sarvoke::GeneralUsageError("unknown command " + sarvoke::TerminalSafe(argv[1]));
   }
