@@ -14,10 +14,11 @@ namespace {
 
 // Prints the link in the form `kind` names, in UTF-8, or on standard error why there is none: what the
 // window would hand over, or the message it would show.
-int PrintConverted(const Text& link, int kind) {
+int PrintConverted(const Text& link, ShareState state, int kind) {
   Text message;
   const Text out = DownloadForm(link, kind, message);
   if (out.empty()) {
+    if (link.empty()) message = NoLinkMessage(state);  // gone, locked, or try again later
     std::fprintf(stderr, "%s\n", TerminalSafe(AnsiToUtf8(message)).c_str());
     return 1;
   }
@@ -28,9 +29,11 @@ int PrintConverted(const Text& link, int kind) {
 // The direct link of `page` goes to the daemon of the settings file, or of the options; prints its
 // download id, or the message on standard error.
 int SendDirectLinkToAria2(const LinkOptions& o, const Text& page) {
-  const Text link = ResolveDirectLink(page);
+  ShareState state = ShareState::Unread;
+  const Text link = ResolveDirectLink(page, &state);
   if (!IsUsableDirectLink(link)) {
-    std::fprintf(stderr, "%s\n", TerminalSafe(AnsiToUtf8(Text(kNoDirectLink))).c_str());
+    const Text message = link.empty() ? NoLinkMessage(state) : Text(kNoDirectLink);
+    std::fprintf(stderr, "%s\n", TerminalSafe(AnsiToUtf8(message)).c_str());
     return 1;
   }
   auto app = CreateHeadlessApp();
@@ -88,7 +91,11 @@ int DirectLinkCommand(int argc, char** argv) {
   if ((o.haveAria2Address || o.haveAria2Secret) && !o.toAria2)
     return UsageError(kDlinkHelp, "--aria2 and --aria2-secret go with --to aria2");
   const Text page = Utf8ToAnsiText(o.words[0]);
-  if (!o.toAria2) return PrintConverted(ResolveDirectLink(page), o.kind);
+  if (!o.toAria2) {
+    ShareState state = ShareState::Unread;
+    const Text link = ResolveDirectLink(page, &state);
+    return PrintConverted(link, state, o.kind);
+  }
   return SendDirectLinkToAria2(o, page);
 }
 

@@ -135,7 +135,7 @@ TEST_F(CommandLineExtras, DlinkToAria2PrintsTheDownloadIdOrWhyNot) {
                         "/jsonrpc '" + SharePage("4002") + "'",
        "没有连接上 aria2", 1},
       {"a share without a link", "dlink --to aria2 " + address + "--aria2-secret tok '" + SharePage("4003") + "'",
-       "未能取得下载地址", 1},
+       "该分享已失效", 1},
       {"link cannot send", "link --to aria2 http://a/b", "dlink --to aria2 does", 2},
       {"JSON or CSV, not both", "search --json --export x.csv word", "cannot go together", 2},
       {"aria2 options without --to aria2", "dlink --aria2 http://a/ '" + SharePage("4002") + "'",

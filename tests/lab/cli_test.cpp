@@ -188,12 +188,12 @@ TEST_F(CommandLine, SearchWithUrlsThenDlinkThenTheFile) {
   ASSERT_NE(share, nullptr);
   EXPECT_EQ(ReadFile(file), sarvoke::lab::ShareFileContent(*share));
 
-  // A page that was taken down has no link; a page that cannot be fetched neither.
+  // A page that was taken down says so; a page that cannot be fetched has no link either.
   const ProcessResult dead =
       Sarvoke("dlink 'http://" + lab.ShareSiteDomain() + "/share/link?shareid=1002&uk=2001'");
   EXPECT_EQ(dead.status, 1);
   EXPECT_EQ(dead.out, "");
-  EXPECT_EQ(dead.err, "未能取得下载地址，请稍后再试。\n");
+  EXPECT_EQ(dead.err, "该分享已失效，文件已无法下载。\n");
   EXPECT_EQ(Sarvoke("dlink http://127.0.0.1:1/share/link").status, 1);
 }
 
