@@ -5,6 +5,7 @@
 #include "net/reachability.h"
 #include "platform/url_opener.h"
 #include "text/code_page.h"
+#include "text/html_entities.h"
 #include "text/simple_pattern.h"
 #include "text/text.h"
 
@@ -71,9 +72,12 @@ std::vector<TickerPost> ParseTickerPosts(const Text& page) {
   std::vector<TickerPost> posts;
   if (CompileSimplePattern(pattern, kTickerPattern, true)) {
     std::vector<PatternMatch> matches = FindAllMatches(pattern, page);
+    // The page writes its texts as HTML: "&amp;" is shown, and opened, as "&".
     for (const PatternMatch& m : matches)
-      posts.push_back({PatternGroupText(m, page, 1), PatternGroupText(m, page, 2),
-                       PatternGroupText(m, page, 3), PatternGroupText(m, page, 4)});
+      posts.push_back({DecodeHtmlEntities(PatternGroupText(m, page, 1)),
+                       DecodeHtmlEntities(PatternGroupText(m, page, 2)),
+                       DecodeHtmlEntities(PatternGroupText(m, page, 3)),
+                       DecodeHtmlEntities(PatternGroupText(m, page, 4))});
     ReleaseMatches(matches);
     ReleaseSimplePattern(pattern);
   }

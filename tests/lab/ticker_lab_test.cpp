@@ -23,7 +23,7 @@ TEST_F(TickerLab, BothKindsOfHomePageGiveThePosts) {
     EXPECT_EQ(app->ticker.posts[0].comments, "12");
     EXPECT_EQ(app->ticker.posts[0].link, "http://" + lab.PublisherHost() + "/post-58.html");
     EXPECT_EQ(app->ticker.posts[1].title, "网盘搜索技巧");  // percent-encoded on the page
-    EXPECT_EQ(app->ticker.posts[2].title, "C++ &amp; \"Qt\" &lt;入门&gt;");
+    EXPECT_EQ(app->ticker.posts[2].title, "C++ & \"Qt\" <入门>");  // the page writes it as HTML
     EXPECT_EQ(app->window.GetText("滚动条"), "Sarvoke工具v2.1版发布 点击：1523 评论：12");
     EXPECT_EQ(app->window.GetWidth("滚动条"), TickerWidth(app->window.GetText("滚动条")));
     EXPECT_EQ(app->window.TimerPeriod("广告时钟"), 20);
