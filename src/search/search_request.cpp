@@ -61,8 +61,10 @@ Text SearchAddress(const Endpoints& endpoints, int page, const Text& encodedWord
 void RunSearch(App& app) {
   WindowModel& w = app.window;
   SearchState& s = app.search;
-  // The rows listed now are about to go.
+  // The rows listed now are about to go; the next list comes in the engine's order.
   if (app.rowsReplacing) app.rowsReplacing(app);
+  s.sortColumn = -1;
+  s.sortDescending = false;
   const Text pageSize = PageSizeText(w.GetSelected("组合框1"));
   w.SetText("标签5", "当前第" + std::to_string(s.page) + "页");
   if (s.page - 1 >= 1) {

@@ -46,6 +46,9 @@ struct SearchState {
   // command line with --check).
   bool checkRows = false;
   std::shared_ptr<RowCheck> rowCheck;  // the check of the rows listed now, while one runs or ran
+  // The column the list is sorted by (result_sort.h), -1 for the site's own order, and which way.
+  int sortColumn = -1;
+  bool sortDescending = false;
 };
 
 }  // namespace sarvoke

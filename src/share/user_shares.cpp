@@ -193,6 +193,8 @@ void ListUserShares(App& app, const Text& userKey, ListMode modeOnFailure) {
   }
   CancelRowCheck(app);
   s.userShares = std::move(shares);
+  s.sortColumn = -1;  // the site's order
+  s.sortDescending = false;
   w.DeleteAllRows(Text(kResultList));
   for (const UserShare& u : s.userShares) {
     const int row = w.AppendRow(Text(kResultList));

@@ -1,0 +1,186 @@
+#include "search/result_sort.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace sarvoke {
+namespace {
+
+constexpr std::string_view kResultList = "超级列表框1";
+
+// What a row is sorted by: a number, or a text compared bytewise (code page 936 orders its characters
+// as a Chinese reader expects: by pinyin across the common ones).
+struct Key {
+  bool present = true;
+  std::int64_t number = 0;
+  std::vector<std::int64_t> numbers;  // a time: its digit groups, in order
+  Text text;
+};
+
+// The digit groups of a time text, whatever separates them ("2013-04-02 20:15", "2013/02/11 09/30/00").
+std::vector<std::int64_t> DigitGroups(std::string_view text) {
+  std::vector<std::int64_t> out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] < '0' || text[i] > '9') {
+      ++i;
+      continue;
+    }
+    std::int64_t v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+      if (v < INT64_MAX / 10 - 10) v = v * 10 + (text[i] - '0');
+    out.push_back(v);
+  }
+  return out;
+}
+
+Key KeyOf(int column, const Text& name, const Text& size, const Text& sharer, const Text& time,
+          const Text& downloads) {
+  Key k;
+  switch (column) {
+    case kSortByName:
+      k.text = name;
+      break;
+    case kSortBySharer:
+      k.text = sharer;
+      break;
+    case kSortBySize:
+      k.number = SizeInBytes(size);
+      k.present = k.number >= 0;
+      break;
+    case kSortByTime:
+      k.numbers = DigitGroups(time);
+      k.present = !k.numbers.empty();
+      break;
+    case kSortByDownloads: {
+      const std::vector<std::int64_t> n = DigitGroups(downloads);
+      k.present = !n.empty();
+      k.number = k.present ? n.front() : 0;
+      break;
+    }
+  }
+  return k;
+}
+
+// -1, 0 or 1 as `a` comes before, with or after `b` ascending.
+int Compare(const Key& a, const Key& b) {
+  if (a.numbers != b.numbers) return a.numbers < b.numbers ? -1 : 1;
+  if (a.number != b.number) return a.number < b.number ? -1 : 1;
+  if (a.text != b.text) return a.text < b.text ? -1 : 1;
+  return 0;
+}
+
+}  // namespace
+
+std::int64_t SizeInBytes(std::string_view size) {
+  std::size_t i = 0;
+  while (i < size.size() && size[i] == ' ') ++i;
+  long double value = 0;
+  bool digits = false;
+  for (; i < size.size() && size[i] >= '0' && size[i] <= '9'; ++i, digits = true)
+    value = value * 10 + (size[i] - '0');
+  if (i < size.size() && size[i] == '.') {
+    long double scale = 0.1L;
+    for (++i; i < size.size() && size[i] >= '0' && size[i] <= '9'; ++i, scale /= 10, digits = true)
+      value += (size[i] - '0') * scale;
+  }
+  if (!digits) return -1;
+  while (i < size.size() && size[i] == ' ') ++i;
+  const char unit = i < size.size() ? static_cast<char>(size[i] & ~0x20) : 'B';
+  long double factor = 1;
+  switch (unit) {
+    case 'B':
+      break;
+    case 'K':
+      factor = 1024.0L;
+      break;
+    case 'M':
+      factor = 1024.0L * 1024;
+      break;
+    case 'G':
+      factor = 1024.0L * 1024 * 1024;
+      break;
+    case 'T':
+      factor = 1024.0L * 1024 * 1024 * 1024;
+      break;
+    default:
+      return -1;
+  }
+  const long double bytes = value * factor;
+  return bytes > 9.0e18L ? INT64_MAX : static_cast<std::int64_t>(bytes);
+}
+
+void SortResultList(App& app, int column, bool descending) {
+  if (column < kSortByName || column > kSortByDownloads) return;
+  SearchState& s = app.search;
+  WindowModel& w = app.window;
+  const Text list(kResultList);
+  const bool shares = s.listMode == ListMode::UserShares;
+  const std::size_t count = shares ? s.userShares.size() : s.hits.size();
+  std::vector<Key> keys;
+  keys.reserve(count);
+  for (std::size_t r = 0; r < count; ++r) {
+    if (shares) {
+      const UserShare& u = s.userShares[r];
+      keys.push_back(KeyOf(column, u.fileName, Text(), s.userName, u.shareTime, u.downloadCount));
+    } else {
+      const SearchHit& h = s.hits[r];
+      keys.push_back(KeyOf(column, h.fileName, h.fileSize, h.sharer, h.shareTime, h.downloadCount));
+    }
+  }
+  std::vector<std::size_t> order(count);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (keys[a].present != keys[b].present) return keys[a].present;  // rows without a key last
+    const int c = Compare(keys[a], keys[b]);
+    return descending ? c > 0 : c < 0;
+  });
+
+  // The rows as they are now (cells and marks) go with their records.
+  const std::vector<RowMark> marks = w.RowMarks(list);
+  const int columns = 5;
+  std::vector<std::vector<Text>> cells(count, std::vector<Text>(columns));
+  for (std::size_t r = 0; r < count; ++r)
+    for (int c = 0; c < columns; ++c) cells[r][c] = w.GetCell(list, static_cast<int>(r), c);
+  if (shares) {
+    std::vector<UserShare> sorted;
+    sorted.reserve(count);
+    for (std::size_t r : order) sorted.push_back(std::move(s.userShares[r]));
+    s.userShares = std::move(sorted);
+  } else {
+    std::vector<SearchHit> sorted;
+    sorted.reserve(count);
+    for (std::size_t r : order) sorted.push_back(std::move(s.hits[r]));
+    s.hits = std::move(sorted);
+  }
+  const int selected = w.GetSelected(list);
+  // The rows are replaced: a check still running gives way, and marks found already are kept.
+  if (app.rowsReplacing) app.rowsReplacing(app);
+  w.DeleteAllRows(list);
+  const unsigned generation = w.RowsGeneration(list);
+  bool unchecked = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t from = order[i];
+    const int row = w.AppendRow(list);
+    for (int c = 0; c < columns; ++c) w.SetCell(list, row, c, cells[from][c]);
+    const RowMark mark = from < marks.size() ? marks[from] : RowMark::None;
+    if (mark != RowMark::None) w.MarkRow(list, row, mark, generation);
+    unchecked = unchecked || mark == RowMark::None;
+  }
+  // The selection stays on its record.
+  if (selected >= 0) {
+    const auto at = std::find(order.begin(), order.end(), static_cast<std::size_t>(selected));
+    if (at != order.end()) w.SetSelected(list, static_cast<int>(at - order.begin()));
+  }
+  // Rows the check had not reached yet are checked now (the whole list again: it is short).
+  if (unchecked && app.rowsListed) app.rowsListed(app);
+  s.sortColumn = column;
+  s.sortDescending = descending;
+}
+
+void ResultListHeaderClicked(App& app, int column) {
+  const SearchState& s = app.search;
+  SortResultList(app, column, s.sortColumn == column ? !s.sortDescending : false);
+}
+
+}  // namespace sarvoke
