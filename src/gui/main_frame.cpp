@@ -1,5 +1,7 @@
 #include "gui/main_frame.h"
 
+#include <wx/display.h>
+#include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/wx.h>
 
@@ -7,31 +9,32 @@
 
 #include "app/app.h"
 #include "app/main_window.h"
+#include "app/settings.h"
 #include "gui/clipboard.h"
 #include "gui/label_widget.h"
 #include "gui/main_frame_class.h"
+#include "gui/native_backend.h"
+#include "gui/window_font.h"
+#include "gui/window_placement.h"
 #include "gui/wx_text.h"
 #include "platform/event_pump.h"
 
 namespace sarvoke {
-namespace {
-
-const wxString kFontFace = "Noto Sans CJK SC";
-constexpr int kFontPixels = 12;
-
-}  // namespace
 
 MainFrame::MainFrame(const std::shared_ptr<App>& app)
-    : wxFrame(nullptr, wxID_ANY, ToWx(app->window.Title()), wxPoint(kWindowLeft, kWindowTop),
-              wxSize(kWindowWidth, kWindowHeight),
-              wxDEFAULT_FRAME_STYLE & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX)),
+    : wxFrame(nullptr, wxID_ANY, ToWx(app->window.Title()), wxPoint(kWindowLeft, kWindowTop), wxDefaultSize,
+              wxDEFAULT_FRAME_STYLE),
       app_(app),
       bridge_(std::make_shared<Bridge>()),
       blocker_(this) {
-  int left = 0, top = 0, width = 0, height = 0;
-  Model().WindowGeometry(left, top, width, height);
-  SetSize(left, top, width, height);
-  SetFont(wxFont(wxFontInfo(wxSize(0, kFontPixels)).FaceName(kFontFace)));
+  const wxFont font = WindowFont();
+  SetFont(font);
+  UseFontEverywhere(font.GetFaceName().utf8_string(), font.GetFractionalPointSize());
+  scale_ = LayoutScale(font);
+  // The design at this font's size is the least the window can be.
+  SetClientSize(DesignClientSize(scale_));
+  SetMinClientSize(DesignClientSize(scale_));
+  RestorePlacement();
   root_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "sarvoke-root");
 
   for (const Text& name : Model().ControlNames()) {
@@ -43,7 +46,8 @@ MainFrame::MainFrame(const std::shared_ptr<App>& app)
     }
   }
 
-  status_ = new LabelWidget(root_, kBusyStatusName, wxPoint(8, 412), wxSize(480, 20));
+  status_ = new LabelWidget(root_, kBusyStatusName, wxDefaultPosition, wxDefaultSize);
+  PlaceStatus();
   status_->Hide();
 
   bridge_->frame = this;
@@ -112,6 +116,18 @@ MainFrame::MainFrame(const std::shared_ptr<App>& app)
   SetEventPump([this] { Pump(); });
   wxEvtHandler::AddFilter(&blocker_);
   Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
+  Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+    e.Skip();
+    RememberPlace();
+  });
+  Bind(wxEVT_MOVE, [this](wxMoveEvent& e) {
+    e.Skip();
+    RememberPlace();
+  });
+  root_->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+    e.Skip();
+    Relayout();
+  });
   // The first paint says the window is on the screen.
   root_->Bind(wxEVT_PAINT, [this](wxPaintEvent& e) {
     e.Skip();
@@ -146,20 +162,78 @@ void MainFrame::CreateLaterWidgets() {
   ApplyLook();
 }
 
+WindowRoom MainFrame::Room() const {
+  const wxSize design = DesignClientSize(scale_);
+  const wxSize now = root_ ? root_->GetClientSize() : design;
+  return {scale_, std::max(0, now.x - design.x), std::max(0, now.y - design.y)};
+}
+
 void MainFrame::Place(Widget& w, const Control& c) {
   if (!w.window) return;
+  const WindowRoom room = Room();
   if (w.headline) {
-    static_cast<LabelWidget*>(w.window)->SetTextPlace(c.left, c.width);
+    // The headline's row is the ticker's bar; the text moves along it.
+    const wxRect bar = ControlRect(Model().Snapshot(Text("广告条"), false), Model(), room);
+    const wxRect text = ControlRect(c, Model(), room);
+    w.window->SetSize(0, text.y, bar.width, text.height);
+    static_cast<LabelWidget*>(w.window)->SetTextPlace(text.x, c.width < 0 ? -1 : text.width);
     return;
   }
-  int x = c.left, y = c.top;
+  wxRect r = ControlRect(c, Model(), room);
   if (w.onPage) {
     // The model places page controls relative to the tab control; the page's client area starts below
     // the tabs. A control that would start above it stays at its top edge.
-    x = std::max(0, x - pageOffset_.x);
-    y = std::max(0, y - pageOffset_.y);
+    r.x = std::max(0, r.x - pageOffset_.x);
+    r.y = std::max(0, r.y - pageOffset_.y);
   }
-  w.window->SetSize(x, y, c.width, c.height);
+  w.window->SetSize(r);
+  if (w.kind == ControlKind::ListView) FitColumns(w, c, room);
+}
+
+void MainFrame::FitColumns(Widget& w, const Control& c, const WindowRoom& room) {
+  auto* list = dynamic_cast<wxListCtrl*>(w.window);
+  if (!list) return;
+  // The file name takes the room a larger window gives.
+  for (int i = 0; i < list->GetColumnCount() && i < static_cast<int>(c.columns.size()); ++i) {
+    const int width = Scaled(c.columns[i].width, room.scale) + (i == 0 ? room.extraWidth : 0);
+    if (list->GetColumnWidth(i) != width) list->SetColumnWidth(i, width);
+  }
+}
+
+void MainFrame::PlaceStatus() {
+  if (!status_) return;
+  // Below the tab control, left of the links.
+  const WindowRoom room = Room();
+  status_->SetSize(Scaled(8, scale_), Scaled(412, scale_) + room.extraHeight, Scaled(480, scale_),
+                   Scaled(20, scale_));
+}
+
+void MainFrame::Relayout() {
+  if (shutDown_) return;
+  for (auto& [name, w] : widgets_) Place(w, Model().Snapshot(name, false));
+  PlaceStatus();
+}
+
+void MainFrame::RememberPlace() {
+  if (!IsMaximized() && !IsIconized() && !IsFullScreen() && IsShown()) normalRect_ = GetRect();
+}
+
+void MainFrame::RestorePlacement() {
+  normalRect_ = GetRect();
+  WindowPlacement saved;
+  if (!ReadWindowPlacement(SettingsFilePath(app_->runDirectory), saved)) return;
+  // A place on a screen that is no longer there is not taken.
+  if (wxDisplay::GetFromPoint(saved.rect.GetTopLeft() + wxPoint(20, 20)) == wxNOT_FOUND) {
+    saved.rect.SetPosition(GetPosition());
+  }
+  SetSize(saved.rect);
+  normalRect_ = GetRect();
+  if (saved.maximized) Maximize();
+}
+
+void MainFrame::SavePlacement() {
+  RememberPlace();
+  WriteWindowPlacement(SettingsFilePath(app_->runDirectory), {normalRect_, IsMaximized()});
 }
 
 void MainFrame::UpdatePageOffset() {
@@ -202,6 +276,7 @@ void MainFrame::OnClose(wxCloseEvent& e) {
   if (closing_) return;
   closing_ = true;
   RunHandler(Text(kMainWindow), Event::Destroying);
+  SavePlacement();
   Shutdown();
   Destroy();
 }
@@ -242,6 +317,11 @@ wxFrame* OpenMainWindow(const std::shared_ptr<App>& app) {
 wxRect LabelTextRect(wxWindow* label) {
   if (auto* l = dynamic_cast<LabelWidget*>(label)) return l->TextRect();
   return label ? wxRect(wxPoint(0, 0), label->GetClientSize()) : wxRect();
+}
+
+double WindowScale(wxWindow* frame) {
+  auto* main = dynamic_cast<MainFrame*>(frame);
+  return main ? main->Scale() : 1.0;
 }
 
 wxWindow* ControlWidget(wxWindow* frame, std::string_view name) {

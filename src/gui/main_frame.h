@@ -37,6 +37,10 @@ wxFrame* OpenMainWindow(const std::shared_ptr<App>& app);
 // The text colour of a row whose share the background check found dead.
 wxColour DeadRowColour();
 
+// How much larger than the design the window draws (its font's size against the design's 12 pixels);
+// 1 for a window that is not the main window.
+double WindowScale(wxWindow* frame);
+
 // The widget of the named control (a Text name, code page 936); null for a timer or an unknown name.
 wxWindow* ControlWidget(wxWindow* frame, std::string_view name);
 // Where a label's text stands in its widget (the news ticker's moves along its row; every other label's

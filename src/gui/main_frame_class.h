@@ -19,6 +19,7 @@
 #include "app/app.h"
 #include "app/window_model.h"
 #include "gui/busy_pump.h"
+#include "gui/window_layout.h"
 
 class wxListCtrl;
 class wxNotebook;
@@ -76,6 +77,7 @@ class MainFrame : public wxFrame {
   void OnShown();
   bool BlocksInput() const { return handlerDepth_ > 0; }
   bool InHandler() const { return handlerDepth_ > 0; }
+  double Scale() const { return scale_; }
 
  private:
   struct Deferred {
@@ -101,6 +103,13 @@ class MainFrame : public wxFrame {
   void CreateBrowser(Widget& w, const Control& c);
   void ShowLinks(Widget& w, const Control& c);
   void UpdatePageOffset();
+  WindowRoom Room() const;
+  void FitColumns(Widget& w, const Control& c, const WindowRoom& room);
+  void PlaceStatus();
+  void Relayout();  // every widget again, for the window's new size
+  void RememberPlace();
+  void RestorePlacement();
+  void SavePlacement();
   void Pump();
   void EndBusy();
   void OnClose(wxCloseEvent& e);
@@ -118,6 +127,8 @@ class MainFrame : public wxFrame {
   std::map<Text, wxPanel*> pages_;  // by caption
   wxPoint pageOffset_;              // where a page's client area starts inside the tab control
   LabelWidget* status_ = nullptr;
+  double scale_ = 1.0;  // the window's font against the design's
+  wxRect normalRect_;   // the window's place when last neither maximized nor iconized
   InputBlocker blocker_;
   int handlerDepth_ = 0;
   bool busyShown_ = false;

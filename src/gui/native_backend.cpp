@@ -2,6 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include <cmath>
+#include <cstdio>
+
 namespace sarvoke {
 
 void InstallCompactStyle() {
@@ -22,6 +25,23 @@ void InstallCompactStyle() {
   gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(provider);
+}
+
+void UseFontEverywhere(const std::string& face, double points) {
+  static GtkCssProvider* provider = nullptr;
+  GdkScreen* screen = gdk_screen_get_default();
+  if (!screen || face.empty() || face.find('"') != std::string::npos || points <= 0) return;
+  if (!provider) {
+    provider = gtk_css_provider_new();
+    gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
+  char size[32];
+  // The style sheet wants a decimal point whatever the locale.
+  const long centi = std::lround(points * 100);
+  std::snprintf(size, sizeof size, "%ld.%02ld", centi / 100, centi % 100);
+  const std::string css = "* { font-family: \"" + face + "\"; font-size: " + size + "pt; }\n";
+  gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
 }
 
 }  // namespace sarvoke

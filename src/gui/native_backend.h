@@ -1,10 +1,15 @@
 // What the window needs from GTK below wxWidgets: a compact style sheet, so that controls fit the heights
-// the window gives them.
+// the window gives them, and one font for the widgets that wxWidgets does not reach (menus, dialogs,
+// tooltips).
 #pragma once
+
+#include <string>
 
 namespace sarvoke {
 
 // Installs the window's style sheet on the default screen (once).
 void InstallCompactStyle();
+// Every widget of the program draws its text in `face` (UTF-8) at `points`.
+void UseFontEverywhere(const std::string& face, double points);
 
 }  // namespace sarvoke

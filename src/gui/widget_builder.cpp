@@ -35,7 +35,6 @@ void MainFrame::CreateWidget(const Control& c) {
                         ? new LabelWidget(parent, name, wxPoint(0, c.top), wxSize(kWindowWidth, c.height))
                         : new LabelWidget(parent, name, pos, size);
       label->SetLabel(ToWx(c.text));
-      if (headline) label->SetTextPlace(c.left, c.width);
       label->Bind(wxEVT_LEFT_DOWN, [this, control, label](wxMouseEvent& e) {
         e.Skip();
         if (label->TextRect().Contains(e.GetPosition())) RunHandler(control, Event::LeftButtonDown);

@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "gui/main_frame.h"
+#include "gui/window_layout.h"
 #include "gui/wx_text.h"
 #include "gui_test_support.h"
 #include "ticker/ticker.h"
@@ -89,6 +90,9 @@ TEST_F(WindowHeadline, ACaptionWiderThanTheToolkitDrawsShowsAndScrollsAndTheWind
   const int row = label->GetClientSize().x;
   // Where the text really ends: the ticker's width is reckoned from its bytes.
   const int drawn = label->GetTextExtent(ToWx(caption)).x;
+  // The model counts in the design's pixels.
+  const double s = WindowScale(frame);
+  const int endLeft = static_cast<int>((row - drawn) / s);
   app->window.SetText(kHeadline, caption);
   app->window.SetWidth(kHeadline, width);
   struct Row {
@@ -98,18 +102,19 @@ TEST_F(WindowHeadline, ACaptionWiderThanTheToolkitDrawsShowsAndScrollsAndTheWind
   } rows[] = {
       {"its start at the right of the row", 400, "window-long-headline-start.png"},
       {"its middle across the row", -width / 2, "window-long-headline-middle.png"},
-      {"its end in the row", row - drawn, "window-long-headline-end.png"},
+      {"its end in the row", endLeft, "window-long-headline-end.png"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.label);
     app->window.SetLeft(kHeadline, r.left);
-    const wxRect want(r.left, 0, width, label->GetClientSize().y);
+    const wxRect want(Scaled(r.left, s), 0, Scaled(r.left + width, s) - Scaled(r.left, s),
+                      label->GetClientSize().y);
     EXPECT_TRUE(PumpUntil([&] { return LabelTextRect(label) == want; }));
     EXPECT_GT(ColoursOfVisibleText(r.shot), 2) << "no text where the headline stands";
   }
   // The timer moves it as it does every headline.
   app->window.SetTimerPeriod("广告时钟", 20);
-  EXPECT_TRUE(PumpUntil([&] { return LabelTextRect(label).x < row - drawn; }));
+  EXPECT_TRUE(PumpUntil([&] { return LabelTextRect(label).x < Scaled(endLeft, s); }));
   EXPECT_TRUE(gFailedChecks.empty()) << gFailedChecks.front();
   frame->Close();
   EXPECT_TRUE(PumpUntil([&] { return !frame; }));
@@ -125,7 +130,9 @@ TEST_F(WindowHeadline, APostWithAHugeTitleShowsAsAnyOther) {
   app->window.SetTimerPeriod("广告时钟", 20);
   PumpFor(300);
   const Text caption = app->window.GetText(kHeadline);
-  EXPECT_EQ(LabelTextRect(label).width, TickerWidth(caption));
+  const double s = WindowScale(frame);
+  const int left = app->window.GetLeft(kHeadline);
+  EXPECT_EQ(LabelTextRect(label).width, Scaled(left + TickerWidth(caption), s) - Scaled(left, s));
   EXPECT_GT(ColoursOfVisibleText("window-huge-title.png"), 2);
   EXPECT_TRUE(gFailedChecks.empty()) << gFailedChecks.front();
   frame->Close();

@@ -27,6 +27,7 @@
 #include "app/settings.h"
 #include "close_button.h"
 #include "gui/main_frame.h"
+#include "gui/window_layout.h"
 #include "gui/wx_text.h"
 #include "gui_test_support.h"
 #include "net/http_fetch.h"
@@ -94,7 +95,10 @@ class WindowTest : public testing::Test {
 TEST_F(WindowTest, EveryControlStandsWhereTheModelPutsItWithItsText) {
   EXPECT_EQ(frame->GetTitle(), U8(u8"Sarvoke工具v2.1"));
   EXPECT_EQ(frame->GetPosition(), wxPoint(50, 50));
-  EXPECT_EQ(frame->GetSize(), wxSize(614, 467));
+  // The design's client area at the window's font; the controls scale with it.
+  const double s = WindowScale(frame);
+  EXPECT_GE(s, 1.0);
+  EXPECT_EQ(frame->GetClientSize(), DesignClientSize(s));
 
   auto* tabs = Widget<wxNotebook>("高级选择夹1");
   ASSERT_TRUE(tabs);
@@ -114,10 +118,10 @@ TEST_F(WindowTest, EveryControlStandsWhereTheModelPutsItWithItsText) {
   column.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_WIDTH);
   list->GetColumn(0, column);
   EXPECT_EQ(column.GetText(), U8(u8"文件名"));
-  EXPECT_EQ(column.GetWidth(), 238);
+  EXPECT_EQ(column.GetWidth(), Scaled(238, s));
   list->GetColumn(4, column);
   EXPECT_EQ(column.GetText(), U8(u8"下载次数"));
-  EXPECT_EQ(column.GetWidth(), 58);
+  EXPECT_EQ(column.GetWidth(), Scaled(58, s));
   for (const char* b : {"按钮2", "按钮3", "按钮4", "按钮5", "按钮6", "按钮7"})
     EXPECT_FALSE(Widget<wxWindow>(b)->IsEnabled()) << b;
   EXPECT_TRUE(Widget<wxWindow>("按钮1")->IsEnabled());
@@ -148,19 +152,21 @@ TEST_F(WindowTest, EveryControlStandsWhereTheModelPutsItWithItsText) {
       ASSERT_TRUE(w);
       EXPECT_EQ(w->IsShown(), c.visible);
       EXPECT_EQ(w->IsEnabled(), !c.disabled);
+      const wxRect want(Scaled(c.left, s), Scaled(c.top, s), Scaled(c.left + c.width, s) - Scaled(c.left, s),
+                        Scaled(c.top + c.height, s) - Scaled(c.top, s));
       if (name == "滚动条") {
         // The headline spans its row; its text stands where the model puts the label.
-        EXPECT_EQ(LabelTextRect(w), wxRect(c.left, 0, c.width, c.height));
-        EXPECT_EQ(OffsetOnScreen(w, root), wxPoint(0, c.top));
+        EXPECT_EQ(LabelTextRect(w), wxRect(want.x, 0, want.width, want.height));
+        EXPECT_EQ(OffsetOnScreen(w, root), wxPoint(0, want.y));
         continue;
       }
-      EXPECT_EQ(w->GetSize(), wxSize(c.width, c.height));
+      EXPECT_EQ(w->GetSize(), want.GetSize());
       if (!c.visible) continue;
       if (topLevel) {
-        EXPECT_EQ(OffsetOnScreen(w, root), wxPoint(c.left, c.top));
+        EXPECT_EQ(OffsetOnScreen(w, root), want.GetPosition());
       } else {
         // Relative to the tab control, as the model counts; nothing starts above the page's own area.
-        EXPECT_EQ(OffsetOnScreen(w, tabs), wxPoint(std::max(c.left, pageTop.x), std::max(c.top, pageTop.y)));
+        EXPECT_EQ(OffsetOnScreen(w, tabs), wxPoint(std::max(want.x, pageTop.x), std::max(want.y, pageTop.y)));
       }
       switch (c.kind) {
         case ControlKind::Label:
@@ -248,7 +254,8 @@ TEST_F(WindowTest, ModelChangesFromWorkerThreadsShowInTheWidgets) {
   auto* qq = Widget<wxChoice>("Velmora留言系统组合框1");
   EXPECT_EQ(qq->GetCount(), 2u);
   EXPECT_EQ(qq->GetStringSelection(), "123456");
-  EXPECT_EQ(LabelTextRect(Widget<wxWindow>("滚动条")).x, 100);  // the headline's text moves along its row
+  EXPECT_EQ(LabelTextRect(Widget<wxWindow>("滚动条")).x,
+            Scaled(100, WindowScale(frame)));  // the headline's text moves along its row
   EXPECT_EQ(Widget<wxNotebook>("高级选择夹1")->GetSelection(), 1);
 
   auto* bitmap = Widget<wxStaticBitmap>("Velmora留言系统图片框1");
