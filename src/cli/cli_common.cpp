@@ -8,6 +8,7 @@
 #include "cli/cli_search.h"
 #include "net/endpoints.h"
 #include "platform/files.h"
+#include "search/result_sort.h"
 #include "share/direct_link.h"
 #include "share/link_codecs.h"
 #include "share/liveness_check.h"
@@ -135,6 +136,18 @@ std::string ParseSearchOptions(int argc, char** argv, SearchOptions& o) {
       o.json = true;
     } else if (a == "--export") {
       if (!value(o.exportFile) || o.exportFile.empty()) return "--export needs a file";
+    } else if (a == "--sort") {
+      const char* keys[] = {"name", "size", "sharer", "time", "downloads"};
+      if (!value(v))
+        return "--sort needs name, size, sharer, time or downloads, with :desc for the other way";
+      std::string key = v;
+      o.sortDescending = key.size() > 5 && key.compare(key.size() - 5, 5, ":desc") == 0;
+      if (o.sortDescending) key.resize(key.size() - 5);
+      o.sortColumn = -1;
+      for (int k = 0; k < 5; ++k)
+        if (key == keys[k]) o.sortColumn = k;  // the columns' order, as SortColumn counts them
+      if (o.sortColumn < 0)
+        return "--sort needs name, size, sharer, time or downloads, with :desc for the other way";
     } else {
       return "unknown option " + a;
     }
@@ -201,6 +214,8 @@ int RunHeadlessSearch(App& app, const SearchOptions& o, const std::string& word)
 }
 
 int PrintOrExportRows(App& app, const SearchOptions& o) {
+  // Sorted as a click on the column's header sorts the window's list (the check follows the rows).
+  if (o.sortColumn >= 0) SortResultList(app, o.sortColumn, o.sortDescending);
   if (o.check) {
     // Every page ends within the check's time-out, a few at a time: the wait has an end of its own.
     const HttpBatchOptions limits = CurrentRowCheckLimits();

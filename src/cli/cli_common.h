@@ -47,9 +47,11 @@ struct SearchOptions {
   bool haveBlocked = false;
   std::string blocked, endpointsFile;
   bool urls = false;
-  bool check = false;              // check every row's share page and print what was found
-  bool json = false;               // print the rows as JSON
-  std::string exportFile;          // save the rows as CSV there, through the window's export
+  bool check = false;      // check every row's share page and print what was found
+  bool json = false;       // print the rows as JSON
+  std::string exportFile;  // save the rows as CSV there, through the window's export
+  int sortColumn = -1;     // --sort: a SortColumn, -1 for the site's order
+  bool sortDescending = false;
   std::vector<std::string> words;  // positional arguments, in order
 };
 std::string ParseSearchOptions(int argc, char** argv, SearchOptions& out);

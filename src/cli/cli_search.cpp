@@ -7,7 +7,7 @@ namespace sarvoke {
 const CommandHelp kSearchHelp = {
     u8"search",
     u8"sarvoke search [--page N] [--size 10|20|50|100] [--blocked TEXT] [--endpoints FILE] [--urls]\n"
-    u8"               [--check] [--json | --export FILE] WORD\n",
+    u8"               [--check] [--sort KEY[:desc]] [--json | --export FILE] WORD\n",
     u8"searches as the window does and prints the result list, a line a row",
     u8"Types WORD into the search box and presses Enter, as a person would, then prints each row of the\n"
     u8"result list as one line: file name, size, sharer, share time and download count, separated by tabs\n"
@@ -31,6 +31,9 @@ const CommandHelp kSearchHelp = {
     u8"                    byte-order mark (for spreadsheet programs), a header line, and the five\n"
     u8"                    columns, the share page and what the check found on each line; the message\n"
     u8"                    that says how it went is on standard error. Not with --json\n"
+    u8"  --sort KEY        sorts the rows as a click on a column's header does: by name, size (by bytes),\n"
+    u8"                    sharer, time or downloads (as numbers); KEY:desc the other way. Rows without a\n"
+    u8"                    size or time come last either way\n"
     u8"  -h, --help        prints this help\n"
     u8"\n"
     u8"Without --size or --blocked the values come from the settings file Sarvoke配置.ini (its place is\n"

@@ -9,7 +9,7 @@ namespace sarvoke {
 // help and the manual page name each of them.
 inline constexpr const char* kSearchOptionNames[] = {"--page", "--size",  "--blocked", "--endpoints",
                                                      "--urls", "--check", "--json",    "--export",
-                                                     "--help", "-h"};
+                                                     "--sort", "--help",  "-h"};
 
 // What `sarvoke help search` prints.
 extern const CommandHelp kSearchHelp;

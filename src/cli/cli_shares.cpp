@@ -4,13 +4,14 @@
 
 #include "app/main_window.h"
 #include "cli/cli_common.h"
+#include "search/result_sort.h"
 
 namespace sarvoke {
 
 const CommandHelp kSharesHelp = {
     u8"shares",
     u8"sarvoke shares [--page N] [--size 10|20|50|100] [--blocked TEXT] [--endpoints FILE] [--urls]\n"
-    u8"               [--check] [--json | --export FILE] ROW WORD\n",
+    u8"               [--check] [--sort KEY[:desc]] [--json | --export FILE] ROW WORD\n",
     u8"prints every file that the sharer of a search's row shares",
     u8"Searches for WORD as search does, then picks \"搜索该用户分享的其他文件\" on row ROW of the result\n"
     u8"list (0 is the first) and prints the files that the row's sharer shares, a line each: file name, an\n"
@@ -19,7 +20,7 @@ const CommandHelp kSharesHelp = {
     u8"Options, those of search (sarvoke help search says more):\n"
     u8"  --page N, --size S, --blocked TEXT, --endpoints FILE\n"
     u8"                    shape the search that finds row ROW\n"
-    u8"  --urls, --check, --json, --export FILE\n"
+    u8"  --urls, --check, --sort KEY, --json, --export FILE\n"
     u8"                    shape what is printed of the sharer's files, as for search's rows; --check\n"
     u8"                    checks the sharer's files only\n"
     u8"  -h, --help        prints this help\n"
@@ -51,6 +52,8 @@ int SharesCommand(int argc, char** argv) {
   int status = RunHeadlessSearch(*app, search, o.words[1]);
   if (status == 0) {
     status = 1;
+    // ROW counts the rows as `search` prints them with the same options, sorted ones included.
+    if (o.sortColumn >= 0) SortResultList(*app, o.sortColumn, o.sortDescending);
     // The row is chosen as a click would choose it; a row the list does not have is no choice at all.
     app->window.SetSelected("超级列表框1", row);
     app->search.checkRows = o.check;

@@ -87,6 +87,8 @@ TEST_F(CommandLine, UsageErrors) {
                            "search --size 7 x",
                            "search --page 0 x",
                            "search --bogus x",
+                           "search --sort colour x",
+                           "search --sort size:up x",
                            "search a b",
                            "search --endpoints /nonexistent/file x",
                            "frobnicate",
@@ -115,6 +117,43 @@ TEST_F(CommandLine, UsageErrors) {
   EXPECT_EQ(help.status, 0);
   for (const char* command : {"sarvoke search", "sarvoke shares", "sarvoke link", "sarvoke dlink"})
     EXPECT_NE(help.out.find(command), std::string::npos) << command;
+}
+
+// --sort orders the rows as a header click does; the sharer's list takes it too.
+TEST_F(CommandLine, SortOrdersTheRows) {
+  auto column = [](const std::string& out, int field) {
+    std::vector<std::string> values;
+    std::size_t at = 0;
+    for (std::size_t eol; (eol = out.find('\n', at)) != std::string::npos; at = eol + 1) {
+      std::string line = out.substr(at, eol - at);
+      for (int f = 0; f < field; ++f) line.erase(0, line.find('\t') + 1);
+      values.push_back(line.substr(0, line.find('\t')));
+    }
+    return values;
+  };
+  const ProcessResult plain = Sarvoke("search --endpoints " + endpoints + " mp3");
+  ASSERT_EQ(plain.status, 0);
+  std::vector<long> counts;
+  for (const std::string& c : column(plain.out, 4)) counts.push_back(std::stol(c));
+  ASSERT_GE(counts.size(), 3u);
+  std::vector<long> up = counts, down = counts;
+  std::stable_sort(up.begin(), up.end());
+  std::stable_sort(down.begin(), down.end(), std::greater<long>());
+  for (const auto& [args, want] :
+       {std::pair{std::string("--sort downloads"), up}, {"--sort downloads:desc", down}}) {
+    SCOPED_TRACE(args);
+    const ProcessResult r = Sarvoke("search --endpoints " + endpoints + " " + args + " mp3");
+    EXPECT_EQ(r.status, 0);
+    std::vector<long> got;
+    for (const std::string& c : column(r.out, 4)) got.push_back(std::stol(c));
+    EXPECT_EQ(got, want);
+  }
+  const ProcessResult shares = Sarvoke("shares --endpoints " + endpoints + " --sort downloads:desc 0 setup");
+  EXPECT_EQ(shares.status, 0);
+  std::vector<long> got;
+  for (const std::string& c : column(shares.out, 4)) got.push_back(std::stol(c));
+  EXPECT_GE(got.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(got.begin(), got.end(), std::greater<long>()));
 }
 
 TEST_F(CommandLine, OptionsReachTheRequestAndPageNGoesStraightThere) {
