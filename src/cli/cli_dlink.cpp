@@ -12,54 +12,67 @@
 namespace sarvoke {
 namespace {
 
-// Prints the link in the form `kind` names, in UTF-8, or on standard error why there is none: what the
-// window would hand over, or the message it would show.
-int PrintConverted(const Text& link, ShareState state, int kind) {
-  Text message;
-  const Text out = DownloadForm(link, kind, message);
-  if (out.empty()) {
-    if (link.empty()) message = NoLinkMessage(state);  // gone, locked, or try again later
-    std::fprintf(stderr, "%s\n", TerminalSafe(AnsiToUtf8(message)).c_str());
+// What is printed for one address. With several addresses each failure is said with its address in
+// front, and leaves an empty line on standard output, so that line N still belongs to address N.
+struct Printer {
+  bool several = false;
+  std::string address;  // UTF-8, as given
+
+  int Fail(const Text& message) const {
+    const std::string text = TerminalSafe(AnsiToUtf8(message));
+    if (several) {
+      std::fprintf(stderr, "%s: %s\n", TerminalSafe(address).c_str(), text.c_str());
+      std::printf("\n");
+    } else {
+      std::fprintf(stderr, "%s\n", text.c_str());
+    }
     return 1;
   }
-  std::printf("%s\n", TerminalSafe(AnsiToUtf8(out)).c_str());
-  return 0;
+  int Print(const Text& line) const {
+    std::printf("%s\n", TerminalSafe(AnsiToUtf8(line)).c_str());
+    return 0;
+  }
+};
+
+// Prints the link of `page` in the form `kind` names, or why there is none: what the window would hand
+// over, or the message it would show.
+int PrintConverted(const Printer& p, const Text& page, int kind) {
+  ShareState state = ShareState::Unread;
+  const Text link = ResolveDirectLink(page, &state);
+  Text message;
+  const Text out = DownloadForm(link, kind, message);
+  if (out.empty()) return p.Fail(link.empty() ? NoLinkMessage(state) : message);  // gone, locked, or later
+  return p.Print(out);
 }
 
 // The direct link of `page` goes to the daemon of the settings file, or of the options; prints its
-// download id, or the message on standard error.
-int SendDirectLinkToAria2(const LinkOptions& o, const Text& page) {
+// download id, or the message.
+int SendDirectLinkToAria2(const Printer& p, const LinkOptions& o, const Text& page) {
   ShareState state = ShareState::Unread;
   const Text link = ResolveDirectLink(page, &state);
-  if (!IsUsableDirectLink(link)) {
-    const Text message = link.empty() ? NoLinkMessage(state) : Text(kNoDirectLink);
-    std::fprintf(stderr, "%s\n", TerminalSafe(AnsiToUtf8(message)).c_str());
-    return 1;
-  }
+  if (!IsUsableDirectLink(link)) return p.Fail(link.empty() ? NoLinkMessage(state) : Text(kNoDirectLink));
   auto app = CreateHeadlessApp();
   Aria2Endpoint endpoint = LoadAria2Endpoint(app->runDirectory);
   ProgramExit(*app);
   if (o.haveAria2Address) endpoint.address = Utf8ToAnsiText(o.aria2Address);
   if (o.haveAria2Secret) endpoint.secret = Utf8ToAnsiText(o.aria2Secret);
   const Aria2Outcome outcome = SendToAria2(endpoint, link, DownloadHeaderLines(page));
-  if (!outcome.accepted) {
-    std::fprintf(stderr, "%s\n", TerminalSafe(AnsiToUtf8(outcome.message)).c_str());
-    return 1;
-  }
-  std::printf("%s\n", TerminalSafe(AnsiToUtf8(outcome.gid)).c_str());
-  return 0;
+  if (!outcome.accepted) return p.Fail(outcome.message);
+  return p.Print(outcome.gid);
 }
 
 }  // namespace
 
 const CommandHelp kDlinkHelp = {
     u8"dlink",
-    u8"sarvoke dlink [--to plain|thunder|flashget|qqdl] [--endpoints FILE] SHARE-PAGE-ADDRESS\n"
-    u8"sarvoke dlink --to aria2 [--aria2 URL] [--aria2-secret TOKEN] [--endpoints FILE] SHARE-PAGE-ADDRESS\n",
+    u8"sarvoke dlink [--to plain|thunder|flashget|qqdl] [--endpoints FILE] SHARE-PAGE-ADDRESS...\n"
+    u8"sarvoke dlink --to aria2 [--aria2 URL] [--aria2-secret TOKEN] [--endpoints FILE] "
+    u8"SHARE-PAGE-ADDRESS...\n",
     u8"prints a share page's direct download address, or sends it to aria2",
     u8"Fetches the share page at SHARE-PAGE-ADDRESS (as search --urls prints it), takes the file's direct\n"
     u8"download address out of it and prints it in the form --to names. Only an address that the window\n"
-    u8"would hand over is printed.\n"
+    u8"would hand over is printed. With several addresses, one line each, in order: a failure leaves its\n"
+    u8"line empty and is said on standard error with its address in front.\n"
     u8"\n"
     u8"Options:\n"
     u8"  --to FORM            plain (the address itself, when --to is left out), thunder, flashget, qqdl,\n"
@@ -75,9 +88,9 @@ const CommandHelp kDlinkHelp = {
     u8"  -h, --help           prints this help\n"
     u8"\n"
     u8"Exit status:\n"
-    u8"  0  the address was printed, or aria2 took it\n"
-    u8"  1  no download address (the message says why), or aria2 did not take it (no daemon answering, a\n"
-    u8"     wrong token; the message says which)\n"
+    u8"  0  every address was printed, or aria2 took every one\n"
+    u8"  1  for one address or more: no download address (the message says why), or aria2 did not take it\n"
+    u8"     (no daemon answering, a wrong token; the message says which)\n"
     u8"  2  usage error, or an endpoints file that cannot be used\n",
     true,
 };
@@ -87,16 +100,17 @@ int DirectLinkCommand(int argc, char** argv) {
   const std::string error = ParseLinkOptions(kDlinkOptionNames, argc, argv, o);
   if (!error.empty()) return UsageError(kDlinkHelp, error);
   if (o.help) return PrintCommandHelp(kDlinkHelp);
-  if (o.words.size() != 1) return UsageError(kDlinkHelp, "dlink needs one share page address");
+  if (o.words.empty()) return UsageError(kDlinkHelp, "dlink needs a share page address");
   if ((o.haveAria2Address || o.haveAria2Secret) && !o.toAria2)
     return UsageError(kDlinkHelp, "--aria2 and --aria2-secret go with --to aria2");
-  const Text page = Utf8ToAnsiText(o.words[0]);
-  if (!o.toAria2) {
-    ShareState state = ShareState::Unread;
-    const Text link = ResolveDirectLink(page, &state);
-    return PrintConverted(link, state, o.kind);
+  int status = 0;
+  for (const std::string& address : o.words) {
+    const Printer p{o.words.size() > 1, address};
+    const Text page = Utf8ToAnsiText(address);
+    const int one = o.toAria2 ? SendDirectLinkToAria2(p, o, page) : PrintConverted(p, page, o.kind);
+    if (one != 0) status = one;
   }
-  return SendDirectLinkToAria2(o, page);
+  return status;
 }
 
 }  // namespace sarvoke

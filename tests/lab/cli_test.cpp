@@ -234,6 +234,17 @@ TEST_F(CommandLine, SearchWithUrlsThenDlinkThenTheFile) {
   EXPECT_EQ(dead.out, "");
   EXPECT_EQ(dead.err, "该分享已失效，文件已无法下载。\n");
   EXPECT_EQ(Sarvoke("dlink http://127.0.0.1:1/share/link").status, 1);
+
+  // Several addresses: a line each, in order; a failure leaves its line empty and is said with its
+  // address in front.
+  const std::string gone = "http://" + lab.ShareSiteDomain() + "/share/link?shareid=1002&uk=2001";
+  const ProcessResult several = Sarvoke("dlink '" + page + "' '" + gone + "' '" + page + "'");
+  EXPECT_EQ(several.status, 1);
+  EXPECT_EQ(several.out, plain.out + "\n" + plain.out);
+  EXPECT_EQ(several.err, gone + ": 该分享已失效，文件已无法下载。\n");
+  const ProcessResult both = Sarvoke("dlink --to thunder '" + page + "' '" + page + "'");
+  EXPECT_EQ(both.status, 0);
+  EXPECT_EQ(both.out, thunder.out + thunder.out);
 }
 
 // A share page's link goes where curl, a shell or a download manager takes it: what the window would not
