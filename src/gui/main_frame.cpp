@@ -252,6 +252,9 @@ void MainFrame::OnShown() {
   if (shutDown_ || shown_) return;
   shown_ = true;
   UpdatePageOffset();
+  // The search word is what a user types first.
+  if (auto it = widgets_.find("编辑框1"); it != widgets_.end() && it->second.window)
+    it->second.window->SetFocus();
   CreateLaterWidgets();
   for (auto& [name, w] : widgets_) {
     if (w.kind != ControlKind::WebBrowser || w.window) continue;

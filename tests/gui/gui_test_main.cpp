@@ -1,5 +1,9 @@
 // The window tests' main: the tests run inside the toolkit's message loop, as the program's handlers do.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <wx/evtloop.h>
 #include <wx/wx.h>
 
@@ -50,6 +54,46 @@ std::string SaveScreenshot(const std::string& name) {
 
 wxPoint OffsetOnScreen(wxWindow* widget, wxWindow* origin) {
   return widget->GetScreenPosition() - origin->GetScreenPosition();
+}
+
+GtkWidget* VisibleMessageDialog() {
+  GtkWidget* found = nullptr;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* l = all; l; l = l->next) {
+    if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+      found = GTK_WIDGET(l->data);
+  }
+  g_list_free(all);
+  return found;
+}
+
+wxString MessageDialogText(GtkWidget* dialog) {
+  gchar* text = nullptr;
+  g_object_get(dialog, "text", &text, nullptr);
+  const wxString s = wxString::FromUTF8(text ? text : "");
+  g_free(text);
+  return s;
+}
+
+WindowManager::WindowManager() {
+  if (std::system("command -v openbox >/dev/null 2>&1") != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Ready once it has said so on the root window.
+  PumpUntil(
+      [] { return std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window") == 0; },
+      10000);
+  PumpFor(200);
+}
+
+WindowManager::~WindowManager() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+  PumpFor(200);
 }
 
 }  // namespace sarvoke::test

@@ -8,6 +8,7 @@
 #include <string>
 
 class wxWindow;
+typedef struct _GtkWidget GtkWidget;
 
 namespace sarvoke::test {
 
@@ -23,5 +24,24 @@ std::string MakeTempDirectory();
 std::string SaveScreenshot(const std::string& name);
 // The widget's top left corner relative to `origin`'s, on the screen.
 wxPoint OffsetOnScreen(wxWindow* widget, wxWindow* origin);
+
+// The message box on the screen, or null.
+GtkWidget* VisibleMessageDialog();
+// The text of a message box.
+wxString MessageDialogText(GtkWidget* dialog);
+
+// A window manager (openbox) on the test's display while it lives, for what only a window manager does
+// (focus, maximizing, decorations); Running() is false where none is installed.
+class WindowManager {
+ public:
+  WindowManager();
+  ~WindowManager();
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+  bool Running() const { return pid_ > 0; }
+
+ private:
+  int pid_ = -1;
+};
 
 }  // namespace sarvoke::test

@@ -410,16 +410,7 @@ TEST_F(WindowTest, AWaitingHandlerKeepsTheWindowPaintingAndTakesNoInput) {
   EXPECT_TRUE(PumpUntil([&] { return otherClicks == 1; }));
 }
 
-GtkWidget* VisibleMessageDialog() {
-  GtkWidget* found = nullptr;
-  GList* all = gtk_window_list_toplevels();
-  for (GList* l = all; l; l = l->next) {
-    if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
-      found = GTK_WIDGET(l->data);
-  }
-  g_list_free(all);
-  return found;
-}
+using test::VisibleMessageDialog;
 
 // Runs `onShown` once a message box is up. The box runs a loop of its own until it is dismissed, so
 // this is driven by a timer, which ticks inside that loop.
