@@ -61,7 +61,7 @@ void WindowCreated(App& app) {
   // The board's start values; a refresh that finds entries reads them all anew.
   app.board.settings = BoardSettings{};
   app.board.postAllowed = true;
-  if (app.workersAtStart) RefreshBoard(app);
+  if (app.workersAtStart) RefreshBoard(app, RefreshCause::WindowCreated);
 }
 
 void WindowClosing(App& app) { SaveSettings(app.window, app.runDirectory); }

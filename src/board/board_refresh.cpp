@@ -28,30 +28,32 @@ BoardRead ReadBoard(App& app, Pop3Session& session) {
   return BoardRead::Entries;
 }
 
-void RunBoardRefresh(App& app) {
+Text StartFailurePage(const Text& message) { return message + "（点击“刷新”重试）"; }
+
+void RunBoardRefresh(App& app, RefreshCause cause) {
   WindowModel& w = app.window;
   BoardState& b = app.board;
+  const auto fail = [&](std::string_view message) {
+    const std::string page = app.boardFolder + "lyb.html";
+    if (cause == RefreshCause::WindowCreated && !app.boardFolder.empty() &&
+        WriteWholeFile(page, StartFailurePage(Text(message)))) {
+      w.SetBrowserAddress(Text(kBoardBrowser), Utf8ToAnsiText(page));
+    } else if (cause == RefreshCause::User) {
+      w.MessageBox(Text(message));
+    }
+    w.SetDisabled(Text(kRefreshButton), false);
+  };
   b.pages.clear();
   if (app.boardFolder.empty()) app.boardFolder = BoardCacheFolder();
-  if (app.boardFolder.empty()) {
-    w.MessageBox(Text(kNoBoardFolder));
-    w.SetDisabled(Text(kRefreshButton), false);
-    return;
-  }
+  if (app.boardFolder.empty()) return fail(kNoBoardFolder);
   const MailboxAccount& a = app.mailbox;
   Pop3Session session;
-  if (!Pop3Connect(session, a.pop3Host, a.pop3Port, a.address, a.password, a.pop3WaitMs)) {
-    w.MessageBox(Text(kPop3Failed));
-    w.SetDisabled(Text(kRefreshButton), false);
-    return;
-  }
+  if (!Pop3Connect(session, a.pop3Host, a.pop3Port, a.address, a.password, a.pop3WaitMs))
+    return fail(kPop3Failed);
   const BoardRead read = ReadBoard(app, session);
   Pop3Quit(session);  // the session ends here, not when the server tires of it
-  if (read == BoardRead::Failed || read == BoardRead::Unreadable) {
-    w.MessageBox(Text(read == BoardRead::Failed ? kPop3Failed : kBoardUnreadable));
-    w.SetDisabled(Text(kRefreshButton), false);
-    return;
-  }
+  if (read == BoardRead::Failed || read == BoardRead::Unreadable)
+    return fail(read == BoardRead::Failed ? kPop3Failed : kBoardUnreadable);
   if (read == BoardRead::NoEntries) {
     WriteWholeFile(app.boardFolder + "lyb.html", kNoEntriesPage);
     w.SetBrowserAddress(Text(kBoardBrowser), Utf8ToAnsiText(app.boardFolder) + "lyb.html");
@@ -68,9 +70,9 @@ void RunBoardRefresh(App& app) {
   w.SetDisabled(Text(kRefreshButton), false);
 }
 
-void RefreshBoard(App& app) {
+void RefreshBoard(App& app, RefreshCause cause) {
   for (std::string_view button : kBoardButtons) app.window.SetDisabled(Text(button), true);
-  if (!StartWorker(app.shared_from_this(), [](App& a) { RunBoardRefresh(a); }))
+  if (!StartWorker(app.shared_from_this(), [cause](App& a) { RunBoardRefresh(a, cause); }))
     app.window.SetDisabled(Text(kRefreshButton), false);
 }
 

@@ -28,11 +28,17 @@ enum class BoardRead {
 // board text on failure, are left as they were unless it holds some).
 BoardRead ReadBoard(App& app, Pop3Session& session);
 
+// Who started a refresh. One started by the window's creation says a failure on the board's page instead
+// of in a box: the user has asked for nothing yet, and "刷新" tries again.
+enum class RefreshCause { User, WindowCreated };
+// What the board's page says when the refresh at start failed with `message`.
+Text StartFailurePage(const Text& message);
+
 // Starts a refresh on a worker thread and returns at once.
-void RefreshBoard(App& app);
+void RefreshBoard(App& app, RefreshCause cause = RefreshCause::User);
 
 // The refresh itself, as the worker runs it (tests call it directly).
-void RunBoardRefresh(App& app);
+void RunBoardRefresh(App& app, RefreshCause cause = RefreshCause::User);
 
 // Binds "刷新" and the paging controls.
 void BindBoardEvents(App& app);

@@ -174,6 +174,36 @@ TEST_F(BoardLab, WithPop3DownTheMessageComesOncePerRefreshAndThePageStays) {
   EXPECT_TRUE(Disabled("Velmora留言系统按钮16"));
 }
 
+// The refresh at start has no user to answer a box: its failure stands on the board's page, and "刷新"
+// can try again; a refresh the user asked for says it in a box.
+TEST_F(BoardLab, AFailedRefreshAtStartSaysSoOnThePageAndOneAskedForInABox) {
+  struct Case {
+    const char* label;
+    RefreshCause cause;
+    bool box;
+  } cases[] = {
+      {"the window's creation", RefreshCause::WindowCreated, false},
+      {"the user", RefreshCause::User, true},
+  };
+  lab->StopPop3();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::size_t boxes = Messages().size();
+    std::filesystem::remove(dir + "/lyb.html");
+    RunBoardRefresh(*app, c.cause);
+    EXPECT_EQ(Messages().size(), boxes + (c.box ? 1 : 0));
+    if (c.box) {
+      EXPECT_EQ(Messages().back(), kPop3Failed);
+      EXPECT_FALSE(FileExists(dir + "/lyb.html"));
+    } else {
+      EXPECT_EQ(Page(), StartFailurePage(Text(kPop3Failed)));
+      EXPECT_EQ(app->window.Snapshot("Velmora留言系统超文本浏览框1").browserAddress,
+                Utf8ToAnsiText(dir) + "/lyb.html");
+    }
+    EXPECT_FALSE(Disabled("Velmora留言系统按钮14"));
+  }
+}
+
 TEST_F(BoardLab, MailsInTheEncodingsOfMailProgramsReadBack) {
   const std::string to = lab->BoardMailbox();
   auto mail = [&](const std::string& headers, const std::string& body) {
