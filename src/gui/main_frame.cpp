@@ -14,6 +14,7 @@
 #include "gui/label_widget.h"
 #include "gui/main_frame_class.h"
 #include "gui/native_backend.h"
+#include "gui/program_icon.h"
 #include "gui/window_font.h"
 #include "gui/window_placement.h"
 #include "gui/wx_text.h"
@@ -31,6 +32,7 @@ MainFrame::MainFrame(const std::shared_ptr<App>& app)
   SetFont(font);
   UseFontEverywhere(font.GetFaceName().utf8_string(), font.GetFractionalPointSize());
   scale_ = LayoutScale(font);
+  SetIcons(ProgramIcons());
   // The design at this font's size is the least the window can be.
   SetClientSize(DesignClientSize(scale_));
   SetMinClientSize(DesignClientSize(scale_));

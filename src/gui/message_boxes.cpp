@@ -1,5 +1,7 @@
 // Message boxes and the save dialog: on the GUI thread at once, and from workers one after another once
 // no handler runs.
+#include "gui/message_boxes.h"
+
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
@@ -8,11 +10,17 @@
 
 namespace sarvoke {
 
+void ShowProgramMessageBox(wxWindow* parent, const Text& message) {
+  wxMessageDialog dialog(parent, ToWx(message), ToWx(kMessageBoxTitle), wxOK | wxICON_NONE | wxCENTRE);
+  // The program speaks Chinese whatever the locale.
+  dialog.SetOKLabel(ToWx("确定"));
+  dialog.ShowModal();
+}
+
 void MainFrame::ShowMessageBoxNow(const Text& message) {
   const bool busy = busyShown_;
   if (busy) wxEndBusyCursor();
-  wxMessageDialog dialog(this, ToWx(message), ToWx(kMessageBoxTitle), wxOK | wxICON_NONE);
-  dialog.ShowModal();
+  ShowProgramMessageBox(this, message);
   if (busy) wxBeginBusyCursor();
 }
 

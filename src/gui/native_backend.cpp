@@ -1,6 +1,7 @@
 #include "gui/native_backend.h"
 
 #include <gtk/gtk.h>
+#include <wx/iconbndl.h>
 
 #include <cmath>
 #include <cstdio>
@@ -25,6 +26,16 @@ void InstallCompactStyle() {
   gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(provider);
+}
+
+void UseIconsForEveryWindow(const wxIconBundle& icons) {
+  GList* list = nullptr;
+  for (std::size_t i = 0; i < icons.GetIconCount(); ++i) {
+    const wxIcon icon = icons.GetIconByIndex(i);
+    if (icon.IsOk()) list = g_list_append(list, icon.GetPixbuf());
+  }
+  if (list) gtk_window_set_default_icon_list(list);
+  g_list_free(list);
 }
 
 void UseFontEverywhere(const std::string& face, double points) {

@@ -5,10 +5,14 @@
 
 #include <string>
 
+class wxIconBundle;
+
 namespace sarvoke {
 
 // Installs the window's style sheet on the default screen (once).
 void InstallCompactStyle();
+// Every window of the program without an icon of its own (the message boxes, the dialogs) shows `icons`.
+void UseIconsForEveryWindow(const wxIconBundle& icons);
 // Every widget of the program draws its text in `face` (UTF-8) at `points`.
 void UseFontEverywhere(const std::string& face, double points);
 

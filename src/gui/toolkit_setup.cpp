@@ -9,6 +9,7 @@
 
 #include "gui/main_frame.h"
 #include "gui/native_backend.h"
+#include "gui/program_icon.h"
 
 namespace sarvoke {
 namespace {
@@ -39,6 +40,7 @@ void PrepareToolkit() {
 #endif
   wxInitAllImageHandlers();
   InstallCompactStyle();
+  UseIconsForEveryWindow(ProgramIcons());
 }
 
 }  // namespace sarvoke

@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "gui/main_frame.h"
+#include "gui/message_boxes.h"
 #include "gui/wx_text.h"
 #include "net/endpoints.h"
 
@@ -71,7 +72,7 @@ class WindowApp : public wxApp {
     // A bad endpoints file named by the environment: said before anything is fetched, and the window
     // does not open rather than talk to hosts nobody asked for.
     if (const Text problem = EndpointsEnvironmentProblem(); !problem.empty()) {
-      wxMessageDialog(nullptr, ToWx(problem), ToWx(kMessageBoxTitle), wxOK | wxICON_NONE).ShowModal();
+      ShowProgramMessageBox(nullptr, problem);
       return false;
     }
     return OpenMainWindow(app_) != nullptr;

@@ -28,4 +28,6 @@ void SendCloseButton(GtkWidget* toplevel) {
   }).join();
 }
 
+unsigned long WindowXid(GtkWidget* toplevel) { return GDK_WINDOW_XID(gtk_widget_get_window(toplevel)); }
+
 }  // namespace sarvoke::test

@@ -6,5 +6,7 @@ typedef struct _GtkWidget GtkWidget;
 namespace sarvoke::test {
 
 void SendCloseButton(GtkWidget* toplevel);
+// The X window of a realised toplevel.
+unsigned long WindowXid(GtkWidget* toplevel);
 
 }  // namespace sarvoke::test

@@ -428,8 +428,9 @@ void WhenMessageBoxShows(std::function<void(GtkWidget*)> onShown) {
 
 TEST_F(WindowTest, AMessageBoxFromAWorkerBlocksOnlyThatWorker) {
   std::atomic<bool> returned{false};
-  bool shown = false, guiWentOn = false, workerWaited = false;
-  wxString title, message;
+  bool shown = false, guiWentOn = false, workerWaited = false, hasIcon = false;
+  wxString title, message, button;
+  wxPoint boxCentre;
   wxWindow* label = Widget<wxWindow>("Velmora留言系统标签21");
   WhenMessageBoxShows([&](GtkWidget* dialog) {
     shown = true;
@@ -438,6 +439,16 @@ TEST_F(WindowTest, AMessageBoxFromAWorkerBlocksOnlyThatWorker) {
     g_object_get(dialog, "text", &text, nullptr);
     message = wxString::FromUTF8(text ? text : "");
     g_free(text);
+    GtkWidget* ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    button = wxString::FromUTF8(ok && GTK_IS_BUTTON(ok) ? gtk_button_get_label(GTK_BUTTON(ok)) : "");
+    PumpFor(200);  // placed and mapped
+    int x = 0, y = 0, width = 0, height = 0;
+    gtk_window_get_position(GTK_WINDOW(dialog), &x, &y);
+    gtk_window_get_size(GTK_WINDOW(dialog), &width, &height);
+    boxCentre = wxPoint(x + width / 2, y + height / 2);
+    const std::string icon =
+        "xprop -id " + std::to_string(test::WindowXid(dialog)) + " _NET_WM_ICON | grep -q 'CARDINAL'";
+    hasIcon = std::system(icon.c_str()) == 0;
     // The GUI thread goes on while the worker waits.
     std::thread([&] { app->window.SetText("Velmora留言系统标签21", "获取失败"); }).join();
     guiWentOn = PumpUntil([&] { return label->GetLabel() == U8(u8"获取失败"); });
@@ -453,6 +464,12 @@ TEST_F(WindowTest, AMessageBoxFromAWorkerBlocksOnlyThatWorker) {
   EXPECT_TRUE(shown);
   EXPECT_EQ(title, U8(u8"信息："));
   EXPECT_EQ(message, U8(u8"连接收信服务器失败"));
+  EXPECT_EQ(button, U8(u8"确定"));
+  EXPECT_TRUE(hasIcon) << "the box has the program's icon";
+  const wxRect window = frame->GetScreenRect();
+  const wxPoint windowCentre(window.x + window.width / 2, window.y + window.height / 2);
+  EXPECT_LE(std::abs(boxCentre.x - windowCentre.x), 2) << "centred on the main window";
+  EXPECT_LE(std::abs(boxCentre.y - windowCentre.y), 2) << "centred on the main window";
   EXPECT_TRUE(guiWentOn);
   EXPECT_TRUE(workerWaited);
 }
