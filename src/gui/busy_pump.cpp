@@ -34,7 +34,8 @@ int InputBlocker::FilterEvent(wxEvent& event) {
   if (!frame_->BlocksInput() || !IsUserInput(event.GetEventType())) return Event_Skip;
   wxWindow* w = dynamic_cast<wxWindow*>(event.GetEventObject());
   if (!w || wxGetTopLevelParent(w) != frame_) return Event_Skip;
-  // Esc gives up the wait: the handler sees its transfer fail and ends as it does for any failure.
+  // Esc gives up the wait: the handler sees its transfer fail and ends as it does for any failure, with
+  // no box about it (see the view's message box).
   if (event.GetEventType() == wxEVT_KEY_DOWN || event.GetEventType() == wxEVT_CHAR_HOOK) {
     if (static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_ESCAPE) CancelPendingWaits();
   }
@@ -54,8 +55,15 @@ void MainFrame::RunHandler(const Text& control, Event event, int arg) {
   Model().Fire(control, event, arg);
   --handlerDepth_;
   FlushChanges();
+  const bool cancelled = WaitCancelled();
   ClearWaitCancel();
   EndBusy();
+  if (closeRequested_) {
+    // What was asked for meanwhile goes with the window.
+    deferred_.clear();
+  } else if (cancelled) {
+    ShowStatusBriefly(Text("已取消"));
+  }
   while (!deferred_.empty() && handlerDepth_ == 0 && !shutDown_) {
     const Deferred next = deferred_.front();
     deferred_.pop_front();
@@ -78,12 +86,22 @@ void MainFrame::Pump() {
   if (handlerDepth_ > 0 && !busyShown_) {
     // The handler waits: say so, and keep the window painting until it is done.
     busyShown_ = true;
+    statusTimer_.Stop();
     wxBeginBusyCursor();
     status_->SetLabel(ToWx(busyText_));
     status_->Show();
     status_->Raise();
   }
   wxTheApp->Yield(true);
+}
+
+void MainFrame::ShowStatusBriefly(const Text& text) {
+  if (!status_ || shutDown_) return;
+  status_->SetLabel(ToWx(text));
+  status_->Show();
+  status_->Raise();
+  // Long enough to be read, short enough not to linger.
+  statusTimer_.StartOnce(1500);
 }
 
 void MainFrame::EndBusy() {

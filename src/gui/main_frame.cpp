@@ -74,6 +74,9 @@ MainFrame::MainFrame(const std::shared_ptr<App>& app)
     std::unique_lock lock(bridge->mutex);
     if (!bridge->frame) return;
     if (std::this_thread::get_id() == bridge->guiThread) {
+      // The user gave up the handler's wait (Esc, or closing the window): the failure it now reports is
+      // what they asked for, and the status line says it was cancelled.
+      if (WaitCancelled()) return;
       MainFrame* frame = bridge->frame;
       lock.unlock();
       frame->ShowMessageBoxNow(message);
@@ -118,6 +121,9 @@ MainFrame::MainFrame(const std::shared_ptr<App>& app)
   SetEventPump([this] { Pump(); });
   wxEvtHandler::AddFilter(&blocker_);
   Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
+  statusTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    if (!busyShown_ && status_) status_->Hide();
+  });
   Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
     e.Skip();
     RememberPlace();
@@ -301,6 +307,7 @@ void MainFrame::Shutdown() {
     bridge_->boxes.clear();
   }
   bridge_->boxDone.notify_all();
+  statusTimer_.Stop();
   SetEventPump({});
   wxEvtHandler::RemoveFilter(&blocker_);
   EndBusy();

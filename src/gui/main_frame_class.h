@@ -112,6 +112,8 @@ class MainFrame : public wxFrame {
   void SavePlacement();
   void Pump();
   void EndBusy();
+  // Shows `text` on the status line for a moment.
+  void ShowStatusBriefly(const Text& text);
   void OnClose(wxCloseEvent& e);
   void Shutdown();
   int ListSelection(wxListCtrl* list) const;
@@ -132,6 +134,7 @@ class MainFrame : public wxFrame {
   InputBlocker blocker_;
   int handlerDepth_ = 0;
   bool busyShown_ = false;
+  wxTimer statusTimer_;  // hides a brief status
   Text busyText_;
   bool applying_ = false;  // widget events caused by showing the model are not user input
   bool shown_ = false;

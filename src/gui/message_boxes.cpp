@@ -18,10 +18,9 @@ void ShowProgramMessageBox(wxWindow* parent, const Text& message) {
 }
 
 void MainFrame::ShowMessageBoxNow(const Text& message) {
-  const bool busy = busyShown_;
-  if (busy) wxEndBusyCursor();
+  // The box answers the wait: the busy status goes with it, and comes back should the handler wait again.
+  EndBusy();
   ShowProgramMessageBox(this, message);
-  if (busy) wxBeginBusyCursor();
 }
 
 std::string MainFrame::AskSaveFileNameNow(const Text& title, const Text& suggestedName) {

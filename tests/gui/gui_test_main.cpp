@@ -1,6 +1,7 @@
 // The window tests' main: the tests run inside the toolkit's message loop, as the program's handlers do.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,6 +80,9 @@ WindowManager::WindowManager() {
   if (std::system("command -v openbox >/dev/null 2>&1") != 0) return;
   pid_ = fork();
   if (pid_ == 0) {
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, 1);
+    dup2(quiet, 2);
     execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
     _exit(127);
   }
