@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "gui/clipboard.h"
 #include "gui/label_widget.h"
+#include "gui/legend_widget.h"
 #include "gui/main_frame_class.h"
 #include "gui/native_backend.h"
 #include "gui/program_icon.h"
@@ -48,6 +49,7 @@ MainFrame::MainFrame(const std::shared_ptr<App>& app)
     }
   }
 
+  legend_ = new LegendWidget(root_, kRowMarkLegendName);
   status_ = new LabelWidget(root_, kBusyStatusName, wxDefaultPosition, wxDefaultSize);
   PlaceStatus();
   status_->Hide();
@@ -210,10 +212,18 @@ void MainFrame::FitColumns(Widget& w, const Control& c, const WindowRoom& room) 
 
 void MainFrame::PlaceStatus() {
   if (!status_) return;
-  // Below the tab control, left of the links.
+  // Below the tab control, left of the links; the status covers the legend while it shows.
   const WindowRoom room = Room();
-  status_->SetSize(Scaled(8, scale_), Scaled(412, scale_) + room.extraHeight, Scaled(480, scale_),
-                   Scaled(20, scale_));
+  const wxRect line(Scaled(8, scale_), Scaled(412, scale_) + room.extraHeight, Scaled(480, scale_),
+                    Scaled(20, scale_));
+  status_->SetSize(line);
+  if (legend_) legend_->SetSize(line);
+  ShowLegend();
+}
+
+void MainFrame::ShowLegend() {
+  // The legend speaks of the result list.
+  if (legend_) legend_->Show(tabs_ && tabs_->GetSelection() == 0);
 }
 
 void MainFrame::Relayout() {

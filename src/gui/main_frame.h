@@ -24,6 +24,8 @@ struct App;
 
 // The name of the label that says the window is busy while a handler waits.
 inline constexpr char kBusyStatusName[] = "sarvoke-busy-status";
+// The name of the legend of the result list's row colours.
+inline constexpr char kRowMarkLegendName[] = "sarvoke-row-legend";
 
 // Prepares the toolkit for the window (image formats, style sheet; in a release build, a failed check of
 // the toolkit's goes to standard error instead of a dialog); call once the toolkit is initialised.

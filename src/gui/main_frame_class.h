@@ -106,6 +106,7 @@ class MainFrame : public wxFrame {
   WindowRoom Room() const;
   void FitColumns(Widget& w, const Control& c, const WindowRoom& room);
   void PlaceStatus();
+  void ShowLegend();
   void Relayout();  // every widget again, for the window's new size
   void RememberPlace();
   void RestorePlacement();
@@ -117,8 +118,7 @@ class MainFrame : public wxFrame {
   void OnClose(wxCloseEvent& e);
   void Shutdown();
   int ListSelection(wxListCtrl* list) const;
-  // Whether a point of the list's client area lies on a row.
-  static bool RowAt(wxListCtrl* list, const wxPoint& at);
+  void ShowRowTip(const Text& control, wxListCtrl* list, wxWindow* area, const wxPoint& at);
 
   std::shared_ptr<App> app_;
   std::shared_ptr<Bridge> bridge_;
@@ -129,6 +129,7 @@ class MainFrame : public wxFrame {
   std::map<Text, wxPanel*> pages_;  // by caption
   wxPoint pageOffset_;              // where a page's client area starts inside the tab control
   LabelWidget* status_ = nullptr;
+  wxWindow* legend_ = nullptr;
   double scale_ = 1.0;  // the window's font against the design's
   wxRect normalRect_;   // the window's place when last neither maximized nor iconized
   InputBlocker blocker_;

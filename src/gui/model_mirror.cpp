@@ -14,6 +14,7 @@
 #include "gui/links_widget.h"
 #include "gui/main_frame.h"
 #include "gui/main_frame_class.h"
+#include "gui/row_marks.h"
 #include "gui/web_view_module.h"
 #include "gui/wx_text.h"
 #include "text/code_page.h"
@@ -144,6 +145,7 @@ void MainFrame::SyncSelection(Widget& w, const Control& c) {
         tabs_->GetSelection() != c.selected) {
       CreateLaterWidgets();
       tabs_->ChangeSelection(c.selected);
+      ShowLegend();
     }
   }
 }
@@ -174,13 +176,13 @@ void MainFrame::SyncRows(Widget& w, const Control& c) {
 void MainFrame::ShowRowMarks(Widget& w, const Control& c) {
   auto* list = dynamic_cast<wxListCtrl*>(w.window);
   if (!list) return;
-  const wxColour grey = DeadRowColour();
+  const wxColour normal = list->GetForegroundColour();
   const int rows = std::min<int>(list->GetItemCount(), static_cast<int>(c.rowMarks.size()));
   for (int r = 0; r < rows; ++r) {
-    const bool dead = c.rowMarks[r] == RowMark::Dead;
+    const wxColour want = RowMarkColour(c.rowMarks[r], normal);
     const wxColour now = list->GetItemTextColour(r);
-    if ((now.IsOk() && now == grey) == dead) continue;
-    list->SetItemTextColour(r, dead ? grey : list->GetForegroundColour());
+    if (now.IsOk() ? now == want : want == normal) continue;
+    list->SetItemTextColour(r, want);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "gui/label_widget.h"
 #include "gui/links_widget.h"
 #include "gui/main_frame_class.h"
+#include "gui/row_marks.h"
 #include "gui/virtual_key.h"
 #include "gui/web_view_module.h"
 #include "gui/wx_text.h"
@@ -98,12 +99,16 @@ void MainFrame::CreateWidget(const Control& c) {
           Model().SetSelected(control, ListSelection(list));
           RunHandler(control, Event::RightClicked);
         });
+        child->Bind(wxEVT_MOTION, [this, control, list, child](wxMouseEvent& e) {
+          e.Skip();
+          ShowRowTip(control, list, child, list->ScreenToClient(child->ClientToScreen(e.GetPosition())));
+        });
         child->Bind(wxEVT_LEFT_DCLICK, [this, control, list, child](wxMouseEvent& e) {
           e.Skip();
           // A double-click away from every row (below the last, on the header) opens nothing, even
           // while an earlier row is still selected.
           const wxPoint at = list->ScreenToClient(child->ClientToScreen(e.GetPosition()));
-          if (!RowAt(list, at)) return;
+          if (ListRowAt(list, at) < 0) return;
           Model().SetSelected(control, ListSelection(list));
           RunHandler(control, Event::DoubleClicked);
         });
@@ -129,6 +134,7 @@ void MainFrame::CreateWidget(const Control& c) {
       tabs_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this, control](wxBookCtrlEvent& e) {
         e.Skip();
         CreateLaterWidgets();
+        ShowLegend();
         if (!applying_) Model().SetSelected(control, tabs_->GetSelection());
       });
       w.window = tabs_;
@@ -195,14 +201,25 @@ void MainFrame::CreateBrowser(Widget& w, const Control& c) {
   }
 }
 
-bool MainFrame::RowAt(wxListCtrl* list, const wxPoint& at) {
-  const long first = std::max(0L, list->GetTopItem());
-  const long last = std::min<long>(list->GetItemCount(), first + list->GetCountPerPage() + 2);
-  for (long i = first; i < last; ++i) {
-    wxRect rect;
-    if (list->GetItemRect(i, rect) && rect.Contains(at)) return true;
+// The tooltip of the cell under the mouse: its whole text where the column cuts it, and what the check
+// found of the row's share.
+void MainFrame::ShowRowTip(const Text& control, wxListCtrl* list, wxWindow* area, const wxPoint& at) {
+  int column = -1;
+  const int row = ListRowAt(list, at, &column);
+  wxString tip;
+  if (row >= 0 && column >= 0) {
+    const wxString text = list->GetItemText(row, column);
+    // The list leaves a few pixels of margin on each side of a cell.
+    if (list->GetTextExtent(text).x + 8 > list->GetColumnWidth(column)) tip = text;
+    const wxString mark = RowMarkTip(Model().GetRowMark(control, row));
+    if (!mark.empty()) tip += (tip.empty() ? "" : "\n") + mark;
   }
-  return false;
+  if (tip == area->GetToolTipText()) return;
+  if (tip.empty()) {
+    area->UnsetToolTip();
+  } else {
+    area->SetToolTip(tip);
+  }
 }
 
 }  // namespace sarvoke
