@@ -151,7 +151,7 @@ void PostBoardEntry(App& app) {
     // Mailing the new entry alone, or a part of the board, would take every other post from every
     // reader's board.
     w.MessageBox(Text(cut ? kBoardUnreadable : kPostUnreadableBoard));
-    RefreshBoard(app);
+    RefreshBoard(app, RefreshCause::AfterPost);
     return;
   }
   b.boardText = std::move(boardText);
@@ -165,7 +165,7 @@ void PostBoardEntry(App& app) {
   SmtpSession smtp;
   if (!SmtpConnect(smtp, a.smtpHost, a.smtpPort, a.address, a.password).empty()) {
     w.MessageBox(Text(kPostFailed));
-    RefreshBoard(app);
+    RefreshBoard(app, RefreshCause::AfterPost);
     return;
   }
   Text entry;
@@ -191,7 +191,7 @@ void PostBoardEntry(App& app) {
   RunPumping([&] { mailBytes = ComposeMail(mail).size(); });
   if (mailBytes + kMailHeaderRoom > kMaxMailBytes) {
     w.MessageBox(Text(kBoardFull));
-    RefreshBoard(app);
+    RefreshBoard(app, RefreshCause::AfterPost);
     return;
   }
   const Text error = SmtpSend(smtp, mail);
@@ -202,7 +202,7 @@ void PostBoardEntry(App& app) {
   } else {
     w.MessageBox(Text(kPostFailed));
   }
-  RefreshBoard(app);
+  RefreshBoard(app, RefreshCause::AfterPost);
 }
 
 void RateGateTicked(App& app) {

@@ -29,8 +29,9 @@ enum class BoardRead {
 BoardRead ReadBoard(App& app, Pop3Session& session);
 
 // Who started a refresh. One started by the window's creation says a failure on the board's page instead
-// of in a box: the user has asked for nothing yet, and "刷新" tries again.
-enum class RefreshCause { User, WindowCreated };
+// of in a box: the user has asked for nothing yet, and "刷新" tries again. One that follows a post says
+// nothing of a failure and leaves the page as it was: the post's own box has spoken.
+enum class RefreshCause { User, WindowCreated, AfterPost };
 // What the board's page says when the refresh at start failed with `message`.
 Text StartFailurePage(const Text& message);
 

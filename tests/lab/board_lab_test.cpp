@@ -313,9 +313,12 @@ TEST_F(BoardLab, APostWhenTheMailboxCannotBeReadIsRefused) {
   PressRefresh();
   const int mails = lab->MailCount();
   lab->StopPop3();
+  const Text page = Page();
   Post("小张", "读不到");
-  ASSERT_GE(Messages().size(), 1u);
-  EXPECT_EQ(Messages()[0], kPostUnreadableBoard);
+  // One box: the refresh that follows the post says nothing more, and leaves the board with its pin.
+  EXPECT_EQ(Messages(), std::vector<Text>{Text(kPostUnreadableBoard)});
+  EXPECT_EQ(Page(), page);
+  EXPECT_NE(Page().find("title=\"置顶内容\""), Text::npos);
   EXPECT_EQ(lab->MailCount(), mails);
   EXPECT_TRUE(app->board.postAllowed);
 }
