@@ -190,6 +190,12 @@ void MainFrame::Place(Widget& w, const Control& c) {
     return;
   }
   wxRect r = ControlRect(c, Model(), room);
+  if (w.kind == ControlKind::ComboBox) {
+    // A drop-down the theme draws taller than the design shows whole, centred on its row.
+    const int height = std::max(r.height, w.window->GetBestSize().y);
+    r.y -= (height - r.height) / 2;
+    r.height = height;
+  }
   if (w.onPage) {
     // The model places page controls relative to the tab control; the page's client area starts below
     // the tabs. A control that would start above it stays at its top edge.

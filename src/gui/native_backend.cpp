@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 #include <wx/iconbndl.h>
+#include <wx/window.h>
 
 #include <cmath>
 #include <cstdio>
@@ -36,6 +37,14 @@ void UseIconsForEveryWindow(const wxIconBundle& icons) {
   }
   if (list) gtk_window_set_default_icon_list(list);
   g_list_free(list);
+}
+
+void KeepScrollbarsShown(wxWindow* window) {
+  if (!window) return;
+  GtkWidget* widget = window->GetHandle();
+  if (widget && GTK_IS_SCROLLED_WINDOW(widget))
+    gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(widget), FALSE);
+  for (wxWindow* child : window->GetChildren()) KeepScrollbarsShown(child);
 }
 
 void UseFontEverywhere(const std::string& face, double points) {

@@ -10,6 +10,7 @@
 #include "gui/label_widget.h"
 #include "gui/links_widget.h"
 #include "gui/main_frame_class.h"
+#include "gui/native_backend.h"
 #include "gui/row_marks.h"
 #include "gui/virtual_key.h"
 #include "gui/web_view_module.h"
@@ -61,6 +62,7 @@ void MainFrame::CreateWidget(const Control& c) {
     case ControlKind::MultiLineEditBox:
       w.window = new wxTextCtrl(parent, wxID_ANY, WithoutCarriageReturns(c.text), pos, size,
                                 wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP, wxDefaultValidator, name);
+      KeepScrollbarsShown(w.window);
       break;
     case ControlKind::Button: {
       auto* button = new wxButton(parent, wxID_ANY, wxString(), pos, size, 0, wxDefaultValidator, name);
@@ -113,6 +115,7 @@ void MainFrame::CreateWidget(const Control& c) {
           RunHandler(control, Event::DoubleClicked);
         });
       }
+      KeepScrollbarsShown(list);
       w.window = list;
       break;
     }

@@ -1,6 +1,7 @@
 // The result list's rows as the background check marks them: each mark its own colour and a tooltip that
 // says what was found, a tooltip with the whole text of a cell the column cuts, and the legend below.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/listctrl.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
@@ -92,6 +93,45 @@ TEST(WindowRows, EachMarkHasItsColourAndItsTooltipAndCutCellsShowWhole) {
   EXPECT_TRUE(legend->IsShownOnScreen());
   for (const char8_t* word : {u8"有效", u8"需要提取码", u8"已失效"})
     EXPECT_TRUE(legend->GetLabel().Contains(U8(word)));
+  frame->Close();
+  PumpUntil([&] { return !frame; });
+  ProgramExit(*app);
+}
+
+// The width of the vertical scrollbar that the list draws (0 where it draws none, or only under the mouse).
+int DrawnScrollbarWidth(wxWindow* window) {
+  int widest = 0;
+  GtkWidget* widget = window->GetHandle();
+  if (widget && GTK_IS_SCROLLED_WINDOW(widget) &&
+      !gtk_scrolled_window_get_overlay_scrolling(GTK_SCROLLED_WINDOW(widget))) {
+    GtkWidget* bar = gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(widget));
+    if (bar && gtk_widget_get_mapped(bar)) widest = gtk_widget_get_allocated_width(bar);
+  }
+  for (wxWindow* child : window->GetChildren()) widest = std::max(widest, DrawnScrollbarWidth(child));
+  return widest;
+}
+
+TEST(WindowRows, TheListShowsItsScrollbarOnceItHoldsMoreRowsThanFit) {
+  auto app = CreateApp(test::MakeTempDirectory());
+  app->workersAtStart = false;  // no mailbox here
+  wxWeakRef<wxFrame> frame = OpenMainWindow(app);
+  ASSERT_TRUE(frame);
+  ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen(); }));
+  auto* list = dynamic_cast<wxListCtrl*>(ControlWidget(frame, kList));
+  ASSERT_TRUE(list);
+  struct Case {
+    const char* label;
+    int rows;
+    bool bar;
+  } cases[] = {{"a few rows", 3, false}, {"more rows than fit", 100, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    app->window.DeleteAllRows(kList);
+    for (int i = 0; i < c.rows; ++i) app->window.SetCell(kList, app->window.AppendRow(kList), 0, "x.txt");
+    ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() == c.rows; }));
+    PumpFor(300);
+    EXPECT_EQ(DrawnScrollbarWidth(list) > 0, c.bar);
+  }
   frame->Close();
   PumpUntil([&] { return !frame; });
   ProgramExit(*app);

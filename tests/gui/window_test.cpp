@@ -160,13 +160,24 @@ TEST_F(WindowTest, EveryControlStandsWhereTheModelPutsItWithItsText) {
         EXPECT_EQ(OffsetOnScreen(w, root), wxPoint(0, want.y));
         continue;
       }
-      EXPECT_EQ(w->GetSize(), want.GetSize());
+      wxRect shown = want;
+      if (c.kind == ControlKind::ComboBox) {
+        // A drop-down shows whole: as high as the theme draws it, centred where the design puts it.
+        EXPECT_EQ(w->GetSize().x, want.width);
+        EXPECT_GE(w->GetSize().y, want.height);
+        EXPECT_GE(w->GetSize().y, w->GetBestSize().y);
+        shown.height = w->GetSize().y;
+        shown.y -= (shown.height - want.height) / 2;
+      } else {
+        EXPECT_EQ(w->GetSize(), want.GetSize());
+      }
       if (!c.visible) continue;
       if (topLevel) {
-        EXPECT_EQ(OffsetOnScreen(w, root), want.GetPosition());
+        EXPECT_EQ(OffsetOnScreen(w, root), shown.GetPosition());
       } else {
         // Relative to the tab control, as the model counts; nothing starts above the page's own area.
-        EXPECT_EQ(OffsetOnScreen(w, tabs), wxPoint(std::max(want.x, pageTop.x), std::max(want.y, pageTop.y)));
+        EXPECT_EQ(OffsetOnScreen(w, tabs),
+                  wxPoint(std::max(shown.x, pageTop.x), std::max(shown.y, pageTop.y)));
       }
       switch (c.kind) {
         case ControlKind::Label:
