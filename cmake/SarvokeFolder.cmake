@@ -1,7 +1,7 @@
 # sarvoke_folder(NAME [LIBS libs...] [TEST_LIBS libs...] [EXCLUDE files...])
 # Builds the folder's sources (every *.cpp but *_test.cpp) into the static library sarvoke_NAME and its
-# unit tests (*_test.cpp beside them) into NAME_tests, registered with CTest under the label "unit" (and
-# "windows" in a Windows cross-build).
+# unit tests (*_test.cpp beside them) into NAME_tests, registered with CTest under the label "unit" ("windows"
+# in a Windows cross-build).
 # Files are picked up by glob so that adding a file to a folder needs no edit here; EXCLUDE names the
 # files of an operating-system variant that this build does not use. By name, a file ending in _win32.cpp is
 # built for Windows only, and one ending in _posix.cpp everywhere else.
@@ -36,10 +36,11 @@ function(sarvoke_folder name)
   if(tests)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE sarvoke_${name} ${ARG_TEST_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-    # Tests of a cross-built program carry the label of its system too (ctest -L windows).
+    # A cross-built program's tests carry the label of its system instead (ctest -L windows): one label,
+    # since a list of them does not survive the discovery of the tests at test time.
     set(labels unit)
     if(CMAKE_CROSSCOMPILING AND WIN32)
-      list(APPEND labels windows)
+      set(labels windows)
     endif()
     gtest_discover_tests(${name}_tests PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 60)
   endif()

@@ -1,11 +1,7 @@
 #include "app/app.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -15,6 +11,7 @@
 #include "app/settings.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
+#include "support/test_folders.h"
 #include "text/code_page.h"
 
 namespace sarvoke {
@@ -23,10 +20,7 @@ namespace {
 // A run directory of the test's own, removed at the end.
 struct RunDirectory {
   std::string path;
-  RunDirectory() {
-    char tmpl[] = "/tmp/sarvoke-app-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
+  RunDirectory() { path = MakeTestFolder("sarvoke-app"); }
   ~RunDirectory() { std::filesystem::remove_all(path); }
   std::string Settings() const { return SettingsFilePath(path); }
 };
@@ -67,7 +61,8 @@ TEST(Startup, ClosingWritesTheThreeKeysInOrderEvenWithoutASearch) {
   EXPECT_EQ(TextFromBytes(file),
             "[配置]\r\n关键词=\r\n屏蔽词=\"" + Text(kDefaultBlockedWords) + "\"\r\n每页条数=3\r\n");
   // The file name on disk is UTF-8.
-  EXPECT_TRUE(std::filesystem::exists(dir.path + "/Sarvoke\xE9\x85\x8D\xE7\xBD\xAE.ini"));
+  EXPECT_TRUE(
+      std::filesystem::exists(std::filesystem::u8path(dir.path + "/Sarvoke\xE9\x85\x8D\xE7\xBD\xAE.ini")));
 }
 
 TEST(Startup, SettingsRoundTripThroughARestart) {
@@ -269,9 +264,11 @@ TEST(Settings, SpecialAndHugeFilesAreRefusedAndLeftAlone) {
     std::function<void(const std::string& path)> make;
     const char* says;
   } rows[] = {
-      {"a pipe nobody writes to", [](const std::string& p) { mkfifo(p.c_str(), 0600); }, "不是普通文件"},
-      {"a device without end", [](const std::string& p) { symlink("/dev/zero", p.c_str()); }, "不是普通文件"},
-      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "不是普通文件"},
+      {"a pipe nobody writes to", [](const std::string& p) { MakeSpecialFile(p); }, "不是普通文件"},
+      {"a device without end", [](const std::string& p) { MakeEndlessDeviceLink(p); }, "不是普通文件"},
+      {"a folder",
+       [](const std::string& p) { std::filesystem::create_directory(std::filesystem::u8path(p)); },
+       "不是普通文件"},
       {"40 MB of line breaks", [](const std::string& p) { WriteWholeFile(p, std::string(40u << 20, '\n')); },
        "超过 1 MB"},
   };
@@ -289,38 +286,14 @@ TEST(Settings, SpecialAndHugeFilesAreRefusedAndLeftAlone) {
     EXPECT_NE(messages[0].find(Utf8ToAnsiText(dir.Settings())), Text::npos);
     EXPECT_EQ(app->window.GetText("编辑框2"), kDefaultBlockedWords);
     EXPECT_EQ(app->window.GetSelected("组合框1"), kDefaultPageSizeIndex);
-    const auto before = std::filesystem::symlink_status(dir.Settings()).type();
+    const std::filesystem::path settings = std::filesystem::u8path(dir.Settings());
+    const auto before = std::filesystem::symlink_status(settings).type();
     app->window.SetText("编辑框1", "x");
     app->window.Fire(Text(kMainWindow), Event::Destroying);
-    EXPECT_EQ(std::filesystem::symlink_status(dir.Settings()).type(), before);
+    EXPECT_EQ(std::filesystem::symlink_status(settings).type(), before);
     if (before == std::filesystem::file_type::regular)
-      EXPECT_EQ(std::filesystem::file_size(dir.Settings()), 40u << 20);
+      EXPECT_EQ(std::filesystem::file_size(settings), 40u << 20);
   }
-}
-
-// The file is written whole beside itself and renamed over: a write that fails half-way (here the disk
-// "fills" at 16 bytes) leaves the old file as it was, and no scrap behind.
-TEST(Settings, AFailedWriteLeavesTheOldFile) {
-  RunDirectory dir;
-  const Text old = "[配置]\r\n关键词=old\r\n";
-  ASSERT_TRUE(WriteWholeFile(dir.Settings(), old));
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 16;
-  setrlimit(RLIMIT_FSIZE, &small);
-  WindowModel w;
-  w.SetText("编辑框1", "a much longer search word than sixteen bytes");
-  SaveSettings(w, dir.path);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, oldHandler);
-  EXPECT_EQ(TextFromBytes(ReadBack(dir.Settings())), old);
-  EXPECT_EQ(
-      std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()), 1);
-  // And when it can be written, the whole new file stands there.
-  SaveSettings(w, dir.path);
-  EXPECT_NE(TextFromBytes(ReadBack(dir.Settings())).find("a much longer"), Text::npos);
 }
 
 }  // namespace

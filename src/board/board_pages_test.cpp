@@ -9,6 +9,7 @@
 #include "board/board_refresh.h"
 #include "net/endpoints.h"
 #include "platform/files.h"
+#include "support/test_folders.h"
 #include "text/code_page.h"
 
 namespace sarvoke {
@@ -168,8 +169,7 @@ TEST(MultiReplace, PairsOneAfterAnother) {
 class BoardPaging : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/sarvoke-paging-XXXXXX";
-    folder = std::string(mkdtemp(tmpl)) + "/";
+    folder = MakeTestFolder("sarvoke-paging") + "/";
     app = CreateApp(folder);
     app->boardFolder = folder;
     view = AttachHeadlessView(app->window);

@@ -1,21 +1,19 @@
 #include "net/endpoints.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 
 #include "platform/files.h"
+#include "support/test_folders.h"
 #include "text/code_page.h"
 
 namespace sarvoke {
 namespace {
 
 TEST(EndpointsFile, AFileThatCannotBeUsedIsRefusedWithWhatIsWrong) {
-  char tmpl[] = "/tmp/sarvoke-endpoints-XXXXXX";
-  const std::string dir = mkdtemp(tmpl);
+  const std::string dir = MakeTestFolder("sarvoke-endpoints");
   struct Row {
     const char* label;
     std::function<void(const std::string&)> make;
@@ -33,7 +31,7 @@ TEST(EndpointsFile, AFileThatCannotBeUsedIsRefusedWithWhatIsWrong) {
       {"another section",
        [](const std::string& p) { WriteWholeFile(p, "[hosts]\r\nSearchEngineHost=a\r\n"); },
        "没有 [endpoints]"},
-      {"a pipe", [](const std::string& p) { mkfifo(p.c_str(), 0600); }, "不是普通文件"},
+      {"a pipe", [](const std::string& p) { MakeSpecialFile(p); }, "不是普通文件"},
       {"too large", [](const std::string& p) { WriteWholeFile(p, std::string(2u << 20, '#')); }, "超过 1 MB"},
   };
   int n = 0;

@@ -1,26 +1,16 @@
 #include "net/reachability.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "net/endpoints.h"
 #include "platform/event_pump.h"
+#include "platform/reachability_probe.h"
 
 namespace sarvoke {
 namespace {
 
-bool CanOpenAnEchoSocket() {
-  for (int type : {SOCK_RAW, SOCK_DGRAM}) {
-    const int fd = socket(AF_INET, type, IPPROTO_ICMP);
-    if (fd >= 0) {
-      close(fd);
-      return true;
-    }
-  }
-  return false;
-}
+// Whether this machine lets the program echo at all (an ICMP socket, or the system's ICMP service).
+bool CanEcho() { return PingHost("127.0.0.1", 1000); }
 
 class SearchHostReachable : public ::testing::Test {
  protected:
@@ -39,9 +29,10 @@ class SearchHostReachable : public ::testing::Test {
 
 TEST_F(SearchHostReachable, ProbesTheHostWithoutItsPort) {
   UseSearchHost("127.0.0.1:18080");
-  EXPECT_EQ(IsSearchHostReachable(1000), CanOpenAnEchoSocket());
+  const bool canEcho = CanEcho();
+  EXPECT_EQ(IsSearchHostReachable(1000), canEcho);
   UseSearchHost("localhost");
-  EXPECT_EQ(IsSearchHostReachable(), CanOpenAnEchoSocket());
+  EXPECT_EQ(IsSearchHostReachable(), canEcho);
 }
 
 TEST_F(SearchHostReachable, AnUnknownHostIsUnreachable) {

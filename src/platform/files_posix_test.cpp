@@ -1,17 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "platform/files.h"
+#include "support/test_folders.h"
 
 namespace sarvoke {
 namespace {
 
 TEST(PrivateTempFolder, AFolderOfTheUsersOwnAndNoOtherOne) {
-  char tmpl[] = "/tmp/sarvoke-runtime-XXXXXX";
-  const std::string runtime = mkdtemp(tmpl);
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  const std::string runtime = MakeTestFolder("sarvoke-runtime");
+  SetEnvironment("XDG_RUNTIME_DIR", runtime);
   EXPECT_EQ(PrivateTempFolder(), runtime + "/sarvoke/");
   EXPECT_EQ(std::filesystem::status(runtime + "/sarvoke").permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_all);
@@ -20,7 +19,7 @@ TEST(PrivateTempFolder, AFolderOfTheUsersOwnAndNoOtherOne) {
   std::filesystem::create_directory(runtime + "/elsewhere");
   std::filesystem::create_directory_symlink(runtime + "/elsewhere", runtime + "/sarvoke");
   EXPECT_EQ(PrivateTempFolder(), "");
-  unsetenv("XDG_RUNTIME_DIR");
+  UnsetEnvironment("XDG_RUNTIME_DIR");
   std::filesystem::remove_all(runtime);
 }
 

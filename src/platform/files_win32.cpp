@@ -1,7 +1,9 @@
 // Files and folders through the wide Win32 calls: the program's paths are UTF-8, converted at each call, so
 // that a name outside code page 936 still opens.
-#include <shlobj.h>
+// windows.h first: the other system headers build on it.
 #include <windows.h>
+
+#include <shlobj.h>
 
 #include <cstdint>
 

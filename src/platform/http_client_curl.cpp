@@ -1,6 +1,8 @@
 // The HTTP stack on libcurl. curl stays inside this file.
 #include <curl/curl.h>
+#if __has_include(<sys/mman.h>)
 #include <sys/mman.h>
+#endif
 #include <time.h>
 #include <unistd.h>
 

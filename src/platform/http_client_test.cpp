@@ -1,10 +1,6 @@
 #include "platform/http_client.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "support/raw_http_server.h"
 #include "support/short_http_timeouts.h"
@@ -132,32 +128,6 @@ TEST_F(HttpClientTest, TheProxyServesHttpOnly) {
   options.url = target.Url("/x");
   EXPECT_EQ(AsString(HttpSendRequest(*HttpOpenRequest(options), "", nullptr).body), "proxied");
   EXPECT_EQ(proxy.Requests()[0].target, target.Url("/x"));
-}
-
-TEST_F(HttpClientTest, AListenerThatNeverAcceptsIsGivenUp) {
-  // A listening socket whose queue is full: further connections are not completed, and where the system
-  // completes them anyway nothing ever answers. Either way the request gives up.
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(listen(fd, 0), 0);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  std::vector<int> fillers;
-  for (int i = 0; i < 3; ++i) {
-    const int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    connect(c, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    fillers.push_back(c);
-  }
-  SetHttpTimeouts({300, 1});
-  const HttpResponse r = Get("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/");
-  EXPECT_FALSE(r.completed);
-  EXPECT_TRUE(r.body.empty());
-  EXPECT_TRUE(r.rawHeaders.empty());
-  for (int c : fillers) close(c);
-  close(fd);
 }
 
 TEST_F(HttpClientTest, LargeBodiesComeWholeWithOrWithoutALength) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/files.h"
+#include "support/test_folders.h"
 
 namespace sarvoke {
 namespace {
@@ -92,8 +93,7 @@ std::array<int, 3> PixelAt(const RgbPicture& p, int x, int y) {
 class ImageConverterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/sarvoke-picture-XXXXXX";
-    dir = mkdtemp(tmpl);
+    dir = MakeTestFolder("sarvoke-picture");
     source = dir + "/lyb.png";
     target = dir + "/lyb.jpg";
   }

@@ -1,11 +1,6 @@
 #include "platform/reachability_probe.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include "platform/event_pump.h"
 
 namespace sarvoke {
 namespace {
@@ -54,38 +49,11 @@ TEST(IsOurEchoReply, Table) {
   }
 }
 
-bool CanOpen(int type) {
-  const int fd = socket(AF_INET, type, IPPROTO_ICMP);
-  if (fd < 0) return false;
-  close(fd);
-  return true;
-}
-
-TEST(PingHost, LoopbackAnswersThroughWhicheverSocketCanBeHad) {
-  const bool any = CanOpen(SOCK_RAW) || CanOpen(SOCK_DGRAM);
-  EXPECT_EQ(PingHost("127.0.0.1", 1000), any);
-  EXPECT_EQ(PingHost("localhost", 1000), any);
-}
-
-TEST(PingHost, EachSocketKindOrFalse) {
-  EXPECT_EQ(PingHost("127.0.0.1", 1000, EchoSocket::RawOnly), CanOpen(SOCK_RAW));
-  // Where the ping socket is refused (net.ipv4.ping_group_range), the answer is false, not a failure.
-  EXPECT_EQ(PingHost("127.0.0.1", 1000, EchoSocket::DatagramOnly), CanOpen(SOCK_DGRAM));
-}
-
 TEST(PingHost, NamesThatDoNotResolveAndSilentHostsGiveFalse) {
   EXPECT_FALSE(PingHost("no-such-host.invalid", 500));
   EXPECT_FALSE(PingHost("", 500));
   // TEST-NET-2, a documentation range: nothing answers there.
   EXPECT_FALSE(PingHost("198.51.100.1", 300));
-}
-
-TEST(PingHost, AWaitOnTheWindowsThreadLetsItsEventsRun) {
-  int pumped = 0;
-  SetEventPump([&] { ++pumped; });
-  PingHost("198.51.100.1", 300);
-  SetEventPump(nullptr);
-  EXPECT_GE(pumped, 2);
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
-// The ICMP echo through the system's own ICMP service (IcmpSendEcho2), which needs no raw socket.
-#include <icmpapi.h>
-#include <iphlpapi.h>
-#include <windows.h>
+// The ICMP echo through the system's own ICMP service (IcmpSendEcho), which needs no raw socket.
+// winsock2.h before windows.h, and both before the ICMP headers that build on them.
+// clang-format off
 #include <winsock2.h>
+#include <windows.h>
 #include <ws2tcpip.h>
+#include <iphlpapi.h>
+#include <icmpapi.h>
+// clang-format on
 
 #include <vector>
 
-#include "platform/event_pump.h"
 #include "platform/reachability_probe.h"
+#include "platform/threads.h"
 #include "platform/wide_text.h"
 #include "text/code_page.h"
 
@@ -39,33 +42,21 @@ bool PingHost(const Text& host, int timeoutMs, EchoSocket) {
   if (!Resolve(host, to)) return false;
   HANDLE icmp = IcmpCreateFile();
   if (icmp == INVALID_HANDLE_VALUE) return false;
-  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (!done) {
-    IcmpCloseHandle(icmp);
-    return false;
-  }
   char request[8] = {'S', 'a', 'r', 'v', 'o', 'k', 'e', '!'};
   std::vector<unsigned char> replies(sizeof(ICMP_ECHO_REPLY) + sizeof request + 8 + 64);
   const DWORD timeout = timeoutMs > 0 ? static_cast<DWORD>(timeoutMs) : 1;
+  DWORD count = 0;
+  // The echo waits on a thread of its own while the window's events run on this one (only on a thread
+  // with a window): the system's call blocks for the whole time-out when nothing answers.
+  RunPumping([&] {
+    count = IcmpSendEcho(icmp, to, request, sizeof request, nullptr, replies.data(),
+                         static_cast<DWORD>(replies.size()), timeout);
+  });
   bool reached = false;
-  DWORD count = IcmpSendEcho2(icmp, done, nullptr, nullptr, to, request, sizeof request, nullptr,
-                              replies.data(), static_cast<DWORD>(replies.size()), timeout);
-  if (count == 0 && GetLastError() == ERROR_IO_PENDING) {
-    // Waits in slices, letting window events run between them (only on a thread with a window). A
-    // cancelled wait still lets the request end, since it writes into `replies`; it ends by its time-out.
-    bool cancelled = false;
-    while (WaitForSingleObject(done, 50) == WAIT_TIMEOUT) {
-      if (cancelled) continue;
-      LetPendingEventsRun();
-      cancelled = WaitCancelled();
-    }
-    count = cancelled ? 0 : IcmpParseReplies(replies.data(), static_cast<DWORD>(replies.size()));
-  }
   if (count > 0) {
     const auto* reply = reinterpret_cast<const ICMP_ECHO_REPLY*>(replies.data());
     reached = reply->Status == IP_SUCCESS && reply->Address == to;
   }
-  CloseHandle(done);
   IcmpCloseHandle(icmp);
   return reached;
 }

@@ -75,11 +75,15 @@ std::string ComposeMail(const SmtpMail& mail) {
   gsize written = 0;
   gchar* gb18030 = g_convert(utf8.data(), static_cast<gssize>(utf8.size()), "GB18030", "UTF-8", nullptr,
                              &written, nullptr);
-  GMimeStream* stream = g_mime_stream_mem_new_with_buffer(gb18030 ? gb18030 : "", gb18030 ? written : 0);
+  // A system without a GB18030 converter (Wine lacks code page 54936) must not send an empty body: the
+  // text then goes as it is, labelled GBK, which the board reads back the same way.
+  const std::string body = gb18030 ? std::string(gb18030, written) : std::string(mail.body);
+  const char* charset = gb18030 ? "GB18030" : "GBK";
   g_free(gb18030);
+  GMimeStream* stream = g_mime_stream_mem_new_with_buffer(body.data(), body.size());
   GMimeDataWrapper* content = g_mime_data_wrapper_new_with_stream(stream, GMIME_CONTENT_ENCODING_DEFAULT);
   g_mime_part_set_content(GMIME_PART(part), content);
-  g_mime_text_part_set_charset(part, "GB18030");
+  g_mime_text_part_set_charset(part, charset);
   g_mime_part_set_content_encoding(GMIME_PART(part), GMIME_CONTENT_ENCODING_BASE64);
   g_mime_message_set_mime_part(message, GMIME_OBJECT(part));
   g_object_unref(content);

@@ -1,7 +1,9 @@
 // The system's handler on Windows: ShellExecuteW with the verb "open", as Explorer opens a link.
+// windows.h first: the other system headers build on it.
+#include <windows.h>
+
 #include <objbase.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include "platform/url_opener.h"
 #include "platform/wide_text.h"

@@ -113,8 +113,10 @@ class AsciiFoldTraits : public boost::regex_traits<wchar_t> {
   wchar_t translate(wchar_t c, bool icase) const { return icase ? Fold(c) : c; }
   wchar_t tolower(wchar_t c) const { return Fold(c); }
   wchar_t toupper(wchar_t c) const { return Unfold(c); }
+  // Beyond ASCII a character is of no class, as in the classic locale, whatever the C library's wide
+  // classification says (Windows' counts Chinese characters as letters, which would put them in \w).
   bool isctype(wchar_t c, char_class_type mask) const {
-    return static_cast<unsigned>(c) < 128u ? (asciiClasses_[c] & mask) != 0 : Base::isctype(c, mask);
+    return static_cast<unsigned>(c) < 128u && (asciiClasses_[c] & mask) != 0;
   }
   locale_type imbue(locale_type l) {
     locale_type old = Base::imbue(l);

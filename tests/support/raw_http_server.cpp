@@ -1,11 +1,18 @@
 #include "support/raw_http_server.h"
 
+// Winsock where the system is Windows, BSD sockets elsewhere; the few names that differ are mapped here.
+#ifdef _WIN32
+#include <unistd.h>  // usleep
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -13,6 +20,25 @@
 
 namespace sarvoke {
 namespace {
+
+#ifdef _WIN32
+constexpr int MSG_NOSIGNAL = 0;  // Winsock raises no signal
+constexpr int SOCK_CLOEXEC = 0;  // sockets are not inherited unless asked for
+constexpr int SHUT_RDWR = SD_BOTH;
+constexpr int SHUT_WR = SD_SEND;
+// Winsock's socket handles are small numbers in practice; the server keeps them as ints.
+int CloseSocket(int fd) { return ::closesocket(static_cast<SOCKET>(fd)); }
+int PollSockets(pollfd* fds, unsigned n, int timeoutMs) { return ::WSAPoll(fds, n, timeoutMs); }
+int AcceptSocket(int fd) { return static_cast<int>(::accept(static_cast<SOCKET>(fd), nullptr, nullptr)); }
+[[maybe_unused]] const bool winsockStarted = [] {
+  WSADATA data;
+  return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+}();
+#else
+int CloseSocket(int fd) { return ::close(fd); }
+int PollSockets(pollfd* fds, unsigned n, int timeoutMs) { return ::poll(fds, n, timeoutMs); }
+int AcceptSocket(int fd) { return ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC); }
+#endif
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -38,7 +64,7 @@ bool SendAll(int fd, const char* data, std::size_t size) {
 }
 
 int ListenOnLoopback(int& port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int fd = static_cast<int>(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (fd < 0) return -1;
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -47,7 +73,7 @@ int ListenOnLoopback(int& port) {
   socklen_t len = sizeof addr;
   if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 64) != 0 ||
       ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    ::close(fd);
+    CloseSocket(fd);
     return -1;
   }
   port = ntohs(addr.sin_port);
@@ -97,26 +123,19 @@ RawReply CannedReply(std::string_view statusLine, const std::vector<std::string>
 
 RawHttpServer::RawHttpServer(Responder responder) : responder_(std::move(responder)) {
   listenFd_ = ListenOnLoopback(port_);
-  if (listenFd_ < 0 || ::pipe2(wakeFds_, O_CLOEXEC) != 0) return;
+  if (listenFd_ < 0) return;
   acceptor_ = std::thread([this] { AcceptLoop(); });
 }
 
 RawHttpServer::~RawHttpServer() {
   stopping_ = true;
-  if (wakeFds_[1] >= 0) {
-    const char b = 1;
-    (void)!::write(wakeFds_[1], &b, 1);
-  }
   if (acceptor_.joinable()) acceptor_.join();
   {
     std::lock_guard lock(mutex_);
     for (int fd : openFds_) ::shutdown(fd, SHUT_RDWR);
   }
   for (std::thread& t : workers_) t.join();
-  if (listenFd_ >= 0) ::close(listenFd_);
-  for (int fd : wakeFds_) {
-    if (fd >= 0) ::close(fd);
-  }
+  if (listenFd_ >= 0) CloseSocket(listenFd_);
 }
 
 std::string RawHttpServer::Url(std::string_view path) const {
@@ -135,11 +154,13 @@ int RawHttpServer::RequestCount() const {
 
 void RawHttpServer::AcceptLoop() {
   for (;;) {
-    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) continue;
-    if (stopping_ || (fds[1].revents & POLLIN)) return;
-    if (!(fds[0].revents & POLLIN)) continue;
-    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    // Wakes every 100 ms to see whether the server stops: the same on every system, with no wake-up
+    // pipe (Winsock polls sockets only).
+    pollfd fds[1] = {{static_cast<decltype(pollfd::fd)>(listenFd_), POLLIN, 0}};
+    const int ready = PollSockets(fds, 1, 100);
+    if (stopping_) return;
+    if (ready <= 0 || !(fds[0].revents & POLLIN)) continue;
+    const int fd = AcceptSocket(listenFd_);
     if (fd < 0) continue;
     ++connections_;
     std::lock_guard lock(mutex_);
@@ -152,8 +173,8 @@ void RawHttpServer::Serve(int fd) {
   // Waits for bytes until the server stops; false when the client left or the server stops.
   auto readable = [&](int timeoutMs) {
     for (int waited = 0; !stopping_ && (timeoutMs < 0 || waited < timeoutMs); waited += 100) {
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, 100) > 0) return true;
+      pollfd p{static_cast<decltype(pollfd::fd)>(fd), POLLIN, 0};
+      if (PollSockets(&p, 1, 100) > 0) return true;
     }
     return false;
   };
@@ -225,13 +246,13 @@ void RawHttpServer::Serve(int fd) {
   }
   std::lock_guard lock(mutex_);
   openFds_.erase(std::remove(openFds_.begin(), openFds_.end(), fd), openFds_.end());
-  ::close(fd);
+  CloseSocket(fd);
 }
 
 int UnusedLoopbackPort() {
   int port = 0;
   const int fd = ListenOnLoopback(port);
-  if (fd >= 0) ::close(fd);
+  if (fd >= 0) CloseSocket(fd);
   return port;
 }
 

@@ -75,7 +75,6 @@ class RawHttpServer {
 
   Responder responder_;
   int listenFd_ = -1;
-  int wakeFds_[2] = {-1, -1};
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<int> connections_{0};
