@@ -1,9 +1,10 @@
 // Files and folders through the wide Win32 calls: the program's paths are UTF-8, converted at each call, so
 // that a name outside code page 936 still opens.
 // windows.h first: the other system headers build on it.
+// clang-format off
 #include <windows.h>
-
 #include <shlobj.h>
+// clang-format on
 
 #include <cstdint>
 

@@ -1,9 +1,10 @@
 // The system's handler on Windows: ShellExecuteW with the verb "open", as Explorer opens a link.
 // windows.h first: the other system headers build on it.
+// clang-format off
 #include <windows.h>
-
 #include <objbase.h>
 #include <shellapi.h>
+// clang-format on
 
 #include "platform/url_opener.h"
 #include "platform/wide_text.h"
