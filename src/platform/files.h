@@ -43,7 +43,7 @@ std::string PrivateTempFolder();
 struct UserFolders {
   std::string xdgConfigHome;  // $XDG_CONFIG_HOME; used only when it is an absolute path
   std::string home;           // $HOME, or the password database's home folder when that is unset
-  std::string appData;        // the roaming application-data folder where the system has one (Windows)
+  std::string appData{};      // the roaming application-data folder where the system has one (Windows)
 };
 // The folders of the user running the program.
 UserFolders CurrentUserFolders();
