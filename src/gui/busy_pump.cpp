@@ -42,7 +42,7 @@ int InputBlocker::FilterEvent(wxEvent& event) {
   return Event_Processed;
 }
 
-void MainFrame::RunHandler(const Text& control, Event event, int arg) {
+void MainFrame::RunHandler(const Text& control, Event event, int arg, int times) {
   if (shutDown_) return;
   if (handlerDepth_ > 0) {
     // Handlers never nest: what arrives while one runs (a menu choice) runs after it.
@@ -52,7 +52,7 @@ void MainFrame::RunHandler(const Text& control, Event event, int arg) {
   ++handlerDepth_;
   ClearWaitCancel();
   busyText_ = (IsSearchControl(control) ? Text("正在搜索…") : Text("正在联网，请稍候…")) + "（按 Esc 取消）";
-  Model().Fire(control, event, arg);
+  for (int i = 0; i < times && !shutDown_; ++i) Model().Fire(control, event, arg);
   --handlerDepth_;
   FlushChanges();
   const bool cancelled = WaitCancelled();

@@ -185,7 +185,9 @@ void MainFrame::Place(Widget& w, const Control& c) {
     // The headline's row is the ticker's bar; the text moves along it.
     const wxRect bar = ControlRect(Model().Snapshot(Text("广告条"), false), Model(), room);
     const wxRect text = ControlRect(c, Model(), room);
-    w.window->SetSize(0, text.y, bar.width, text.height);
+    // Only when the window's size changed: moving the text must not lay the window out again.
+    const wxRect row(0, text.y, bar.width, text.height);
+    if (w.window->GetRect() != row) w.window->SetSize(row);
     static_cast<LabelWidget*>(w.window)->SetTextPlace(text.x, c.width < 0 ? -1 : text.width);
     return;
   }
@@ -202,7 +204,7 @@ void MainFrame::Place(Widget& w, const Control& c) {
     r.x = std::max(0, r.x - pageOffset_.x);
     r.y = std::max(0, r.y - pageOffset_.y);
   }
-  w.window->SetSize(r);
+  if (w.window->GetRect() != r) w.window->SetSize(r);
   if (w.kind == ControlKind::ListView) FitColumns(w, c, room);
 }
 

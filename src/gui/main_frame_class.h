@@ -30,6 +30,9 @@ namespace sarvoke {
 class HtmlFallback;
 class LabelWidget;
 
+// The shortest time between two repaints that a timer asks for: 25 a second, smooth for a scrolling line.
+inline constexpr int kFrameMs = 50;
+
 // The news ticker's label.
 inline constexpr std::string_view kHeadlineName = "滚动条";
 
@@ -39,6 +42,7 @@ struct Widget {
   bool onPage = false;
   wxWindow* window = nullptr;
   std::unique_ptr<wxTimer> timer;
+  int ticksPerWake = 1;     // a timer's ticks run at each wake-up
   bool headline = false;    // the news ticker's label, which moves inside its row
   wxWindow* web = nullptr;  // made by the web view module
   HtmlFallback* fallback = nullptr;
@@ -68,7 +72,8 @@ class MainFrame : public wxFrame {
   explicit MainFrame(const std::shared_ptr<App>& app);
   ~MainFrame() override;
 
-  void RunHandler(const Text& control, Event event, int arg = 0);
+  // Runs the handler of (control, event) `times` times in a row, as one.
+  void RunHandler(const Text& control, Event event, int arg = 0, int times = 1);
   void FlushChanges();
   void ShowQueuedBoxes();
   void ShowMessageBoxNow(const Text& message);
@@ -102,6 +107,7 @@ class MainFrame : public wxFrame {
   void ShowBrowserAddress(Widget& w, const Control& c);
   void CreateBrowser(Widget& w, const Control& c);
   void ShowLinks(Widget& w, const Control& c);
+  void StartTimer(Widget& w, int periodMs);
   void UpdatePageOffset();
   WindowRoom Room() const;
   void FitColumns(Widget& w, const Control& c, const WindowRoom& room);

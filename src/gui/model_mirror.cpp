@@ -95,13 +95,7 @@ void MainFrame::Apply(const Text& name, Property what) {
       ShowRowMarks(w, c);
       break;
     case Property::TimerPeriod:
-      if (w.timer) {
-        if (c.timerPeriod > 0) {
-          w.timer->Start(c.timerPeriod);
-        } else {
-          w.timer->Stop();
-        }
-      }
+      StartTimer(w, c.timerPeriod);
       break;
     case Property::Picture:
       ShowPicture(w, c);
@@ -112,6 +106,18 @@ void MainFrame::Apply(const Text& name, Property what) {
     case Property::Look:
       break;
   }
+}
+
+void MainFrame::StartTimer(Widget& w, int periodMs) {
+  if (!w.timer) return;
+  if (periodMs <= 0) {
+    w.timer->Stop();
+    return;
+  }
+  // A timer faster than a frame (the ticker's 20 ms) wakes once a frame and runs its ticks in a row, so
+  // the window repaints once for them; the model still sees every tick.
+  w.ticksPerWake = std::max(1, (kFrameMs + periodMs - 1) / periodMs);
+  w.timer->Start(periodMs * w.ticksPerWake);
 }
 
 void MainFrame::SyncItems(Widget& w, const Control& c) {

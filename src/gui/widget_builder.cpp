@@ -167,10 +167,12 @@ void MainFrame::CreateWidget(const Control& c) {
           wxEVT_TIMER,
           [this, control](wxTimerEvent&) {
             // A tick while a handler waits would run a second handler inside it; the tick is dropped.
-            if (handlerDepth_ == 0 && !closing_) RunHandler(control, Event::Tick);
+            auto it = widgets_.find(control);
+            if (handlerDepth_ == 0 && !closing_ && it != widgets_.end())
+              RunHandler(control, Event::Tick, 0, it->second.ticksPerWake);
           },
           id);
-      if (c.timerPeriod > 0) w.timer->Start(c.timerPeriod);
+      StartTimer(w, c.timerPeriod);
       break;
     }
   }
