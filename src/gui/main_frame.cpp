@@ -254,7 +254,8 @@ void MainFrame::RestorePlacement() {
   }
   SetSize(saved.rect);
   normalRect_ = GetRect();
-  if (saved.maximized) Maximize();
+  // Maximized once on the screen: the window manager then knows the place to restore it to.
+  maximizeWhenShown_ = saved.maximized;
 }
 
 void MainFrame::SavePlacement() {
@@ -277,6 +278,7 @@ void MainFrame::UpdatePageOffset() {
 void MainFrame::OnShown() {
   if (shutDown_ || shown_) return;
   shown_ = true;
+  if (maximizeWhenShown_) Maximize();
   UpdatePageOffset();
   // The search word is what a user types first.
   if (auto it = widgets_.find("编辑框1"); it != widgets_.end() && it->second.window)

@@ -137,7 +137,8 @@ class MainFrame : public wxFrame {
   LabelWidget* status_ = nullptr;
   wxWindow* legend_ = nullptr;
   double scale_ = 1.0;  // the window's font against the design's
-  wxRect normalRect_;   // the window's place when last neither maximized nor iconized
+  wxRect normalRect_;
+  bool maximizeWhenShown_ = false;  // the window's place when last neither maximized nor iconized
   InputBlocker blocker_;
   int handlerDepth_ = 0;
   bool busyShown_ = false;

@@ -173,6 +173,40 @@ TEST(WindowSize, ThePlaceAndSizeAreKeptInASectionOfTheirOwnAndTheSettingsStay) {
   EXPECT_EQ(again.app->window.GetText("编辑框1"), "围城");
 }
 
+// Maximizing is the window manager's: with one, the maximized window gives its room to the list, and the
+// next start comes up maximized, with the place it had before kept for when it is restored.
+TEST(WindowSize, AMaximizedWindowGrowsItsListAndStartsMaximizedAgain) {
+  test::WindowManager manager;
+  if (!manager.Running()) GTEST_SKIP() << "no window manager to maximize the window";
+  const std::string dir = test::MakeTempDirectory();
+  wxRect normal;
+  {
+    OpenWindow w(dir);
+    ASSERT_TRUE(w.frame);
+    PumpFor(300);
+    normal = w.frame->GetRect();
+    const wxSize list = w.Widget("超级列表框1")->GetSize();
+    w.frame->Maximize();
+    ASSERT_TRUE(PumpUntil([&] { return w.frame->IsMaximized(); }));
+    EXPECT_TRUE(PumpUntil([&] {
+      const wxSize now = w.Widget("超级列表框1")->GetSize();
+      return now.x > list.x + 100 && now.y > list.y + 100;
+    })) << "the list takes the screen's room";
+    w.Close();
+  }
+  const std::string path = SettingsFilePath(dir);
+  EXPECT_EQ(ReadIniValue(path, "窗口", "最大化"), "1");
+  EXPECT_EQ(ReadIniValue(path, "窗口", "宽"), std::to_string(normal.width));
+  OpenWindow again(dir);
+  ASSERT_TRUE(again.frame);
+  EXPECT_TRUE(PumpUntil([&] { return again.frame->IsMaximized(); }));
+  again.frame->Maximize(false);
+  EXPECT_TRUE(PumpUntil([&] {
+    return !again.frame->IsMaximized() && again.frame->GetSize() == normal.GetSize();
+  })) << "restored to "
+      << again.frame->GetSize().x << "x" << again.frame->GetSize().y;
+}
+
 TEST(WindowSize, AStoredPlaceThatMakesNoSenseIsNotTaken) {
   struct Case {
     const char* label;
