@@ -8,16 +8,44 @@
 // (WINDOW_STARTUP_BARE, the window_startup_bare program beside the benchmark): built into the benchmark it
 // would load every library the program loads, and its start-up would not be a bare window's.
 #ifdef WINDOW_STARTUP_BARE
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
 #include <wx/wx.h>
 
 // The smallest wxWidgets program with a window like the program's: a frame of the same size at the same
-// place, shown once it is built.
+// place, shown once it is built. Built with WINDOW_STARTUP_LAYOUT it carries the start page's layout as
+// well: a notebook of four Chinese tabs, two text boxes, a drop-down list, a five-column list and six
+// buttons, in the CJK face the program uses, so that what a window of that kind costs any program is
+// told from what the program adds.
 class BareApp : public wxApp {
  public:
   bool OnInit() override {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bare", wxPoint(50, 50), wxSize(614, 467),
                               wxDEFAULT_FRAME_STYLE & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX));
+#ifdef WINDOW_STARTUP_LAYOUT
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    font.SetFaceName("Noto Sans CJK SC");
+    frame->SetFont(font);
+    auto* book = new wxNotebook(frame, wxID_ANY);
+    auto* page = new wxPanel(book);
+    book->AddPage(page, wxString::FromUTF8("文件搜索"));
+    for (const char* tab : {"建议反馈", "使用帮助", "更新说明"})
+      book->AddPage(new wxPanel(book), wxString::FromUTF8(tab));
+    new wxTextCtrl(page, wxID_ANY, "", wxPoint(8, 8), wxSize(200, 24));
+    new wxTextCtrl(page, wxID_ANY, "", wxPoint(220, 8), wxSize(150, 24));
+    const wxString sizes[] = {"10", "20", "50", "100"};
+    new wxComboBox(page, wxID_ANY, "20", wxPoint(380, 8), wxSize(70, 24), 4, sizes, wxCB_READONLY);
+    auto* list = new wxListCtrl(page, wxID_ANY, wxPoint(8, 40), wxSize(580, 300), wxLC_REPORT);
+    for (const char* column : {"文件名", "文件大小", "分享者", "分享时间", "下载次数"})
+      list->AppendColumn(wxString::FromUTF8(column));
+    int x = 8;
+    for (const char* caption : {"搜索", "上一页", "下一页", "下载", "迅雷下载", "快车下载"}) {
+      new wxButton(page, wxID_ANY, wxString::FromUTF8(caption), wxPoint(x, 350), wxSize(90, 28));
+      x += 96;
+    }
+#else
     new wxPanel(frame);
+#endif
     frame->Show();
     return true;
   }
@@ -174,19 +202,24 @@ int main(int argc, char** argv) {
   char self[4096] = {};
   if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
   const std::string selfPath = self;
-  const std::vector<std::string> bareProgram = {selfPath.substr(0, selfPath.rfind('/') + 1) +
-                                                "window_startup_bare"};
+  const std::string folder = selfPath.substr(0, selfPath.rfind('/') + 1);
+  const std::vector<std::string> bareProgram = {folder + "window_startup_bare"};
+  const std::vector<std::string> layoutProgram = {folder + "window_startup_layout"};
   const std::vector<std::string> sarvokeProgram = {selfPath, "--child", "sarvoke", directory};
-  if (access(bareProgram[0].c_str(), X_OK) != 0) {
-    std::fprintf(stderr, "window_startup_bench: no %s\n", bareProgram[0].c_str());
-    return 1;
+  for (const auto& p : {bareProgram, layoutProgram}) {
+    if (access(p[0].c_str(), X_OK) != 0) {
+      std::fprintf(stderr, "window_startup_bench: no %s\n", p[0].c_str());
+      return 1;
+    }
   }
   // One start of each first, so that both find the libraries and fonts in the page cache.
   TimeToMapped(bareProgram);
+  TimeToMapped(layoutProgram);
   TimeToMapped(sarvokeProgram);
-  std::vector<double> bare, sarvoke;
+  std::vector<double> bare, layout, sarvoke;
   for (int i = 0; i < runs; ++i) {
     bare.push_back(TimeToMapped(bareProgram));
+    layout.push_back(TimeToMapped(layoutProgram));
     sarvoke.push_back(TimeToMapped(sarvokeProgram));
   }
   close(listener);
@@ -195,15 +228,18 @@ int main(int argc, char** argv) {
     kill(xserver, SIGTERM);
     waitpid(xserver, nullptr, 0);
   }
-  if (std::count(bare.begin(), bare.end(), -1.0) || std::count(sarvoke.begin(), sarvoke.end(), -1.0)) {
+  if (std::count(bare.begin(), bare.end(), -1.0) || std::count(layout.begin(), layout.end(), -1.0) ||
+      std::count(sarvoke.begin(), sarvoke.end(), -1.0)) {
     std::fprintf(stderr, "window_startup_bench: a window never came up\n");
     return 1;
   }
-  const double b = Median(bare), s = Median(sarvoke);
+  const double b = Median(bare), l = Median(layout), s = Median(sarvoke);
   std::printf("start-up to the window mapped, median of %d runs, endpoints never answering\n", runs);
-  std::printf("  bare wxWidgets window  %7.1f ms\n", b * 1000);
-  std::printf("  sarvoke window         %7.1f ms\n", s * 1000);
-  std::printf("  ratio                  %7.2f (goal at most 1.30)\n", s / b);
+  std::printf("  empty wxWidgets frame             %7.1f ms\n", b * 1000);
+  std::printf("  wxWidgets window of the same layout %5.1f ms\n", l * 1000);
+  std::printf("  sarvoke window                    %7.1f ms\n", s * 1000);
+  std::printf("  ratio to the same layout          %7.2f (goal at most 1.10)\n", s / l);
+  std::printf("  ratio to the empty frame          %7.2f\n", s / b);
   return 0;
 }
 
