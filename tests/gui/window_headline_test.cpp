@@ -64,6 +64,7 @@ class WindowHeadline : public testing::Test {
   // How many colours the headline's row shows on the screen where its text stands.
   int ColoursOfVisibleText(const std::string& shotName) {
     const std::string shot = test::SaveScreenshot(shotName);
+    wxLogNull quiet;  // a picture that could not be taken fails the check, without a dialog
     wxImage screen;
     if (shot.empty() || !screen.LoadFile(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG)) return 0;
     wxRect text = LabelTextRect(label);
@@ -131,8 +132,13 @@ TEST_F(WindowHeadline, APostWithAHugeTitleShowsAsAnyOther) {
   PumpFor(300);
   const Text caption = app->window.GetText(kHeadline);
   const double s = WindowScale(frame);
-  const int left = app->window.GetLeft(kHeadline);
-  EXPECT_EQ(LabelTextRect(label).width, Scaled(left + TickerWidth(caption), s) - Scaled(left, s));
+  // Shown once the window has had the time to show it, however loaded the machine.
+  const auto shownWidth = [&] {
+    const int left = app->window.GetLeft(kHeadline);
+    return Scaled(left + TickerWidth(caption), s) - Scaled(left, s);
+  };
+  EXPECT_TRUE(PumpUntil([&] { return LabelTextRect(label).width == shownWidth(); }))
+      << LabelTextRect(label).width << " against " << shownWidth();
   EXPECT_GT(ColoursOfVisibleText("window-huge-title.png"), 2);
   EXPECT_TRUE(gFailedChecks.empty()) << gFailedChecks.front();
   frame->Close();
