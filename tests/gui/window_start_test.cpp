@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <wx/weakref.h>
 #include <wx/wx.h>
+
+#include <cstdio>
+#include <fstream>
 
 #include "app/app.h"
 #include "board/board_refresh.h"
@@ -92,6 +97,45 @@ TEST(WindowOpening, WithoutAMailboxTheBoardsPageSaysSoAndNoBoxShows) {
   PumpUntil([&] { return !frame; });
   ProgramExit(*app);
   SetCurrentEndpoints(saved);
+}
+
+// The width of the program's window as the X server has it, run with the display scale `scale`; 0 when it
+// did not come up.
+int ProgramWindowWidth(int scale, const std::string& endpoints) {
+  const std::string dir = test::MakeTempDirectory();
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("SARVOKE_ENDPOINTS", endpoints.c_str(), 1);
+    setenv("GDK_SCALE", std::to_string(scale).c_str(), 1);
+    execl(SARVOKE_WINDOW_PROGRAM, SARVOKE_WINDOW_PROGRAM, "--run-dir", dir.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const std::string command =
+      "timeout 30 xdotool search --sync --onlyvisible --name Sarvoke getwindowgeometry --shell 2>/dev/null | "
+      "sed -n 's/^WIDTH=//p' | head -1";
+  int width = 0;
+  if (FILE* out = popen(command.c_str(), "r")) {
+    if (std::fscanf(out, "%d", &width) != 1) width = 0;
+    pclose(out);
+  }
+  kill(child, SIGTERM);
+  waitpid(child, nullptr, 0);
+  return width;
+}
+
+// At 200 % the display shows the same window twice as large: GTK scales what the window lays out in its
+// own pixels.
+TEST(WindowProgram, AtTwiceTheDisplayScaleTheWindowIsTwiceAsWide) {
+  RefusingPort nobody;
+  const std::string dir = test::MakeTempDirectory();
+  std::ofstream(dir + "/endpoints.ini")
+      << "[endpoints]\nSearchEngineHost=" << nobody.Host() << "\nPublisherHost=" << nobody.Host()
+      << "\nMailPop3Host=" << nobody.Host() << "\nStaticContentHost=" << nobody.Host() << "\n";
+  const int single = ProgramWindowWidth(1, dir + "/endpoints.ini");
+  const int twice = ProgramWindowWidth(2, dir + "/endpoints.ini");
+  ASSERT_GT(single, 0);
+  EXPECT_NEAR(twice, 2 * single, 4);
 }
 
 }  // namespace
