@@ -1,7 +1,7 @@
 // The window tests' main: the tests run inside the toolkit's message loop, as the program's handlers do.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -59,7 +59,8 @@ class WindowExtras : public testing::Test {
     wxWindow* button = ControlWidget(frame, "按钮1");
     ASSERT_TRUE(button);
     wxUIActionSimulator sim;
-    sim.MouseMove(button->ClientToScreen(wxPoint(button->GetClientSize().x / 2, button->GetClientSize().y / 2)));
+    sim.MouseMove(
+        button->ClientToScreen(wxPoint(button->GetClientSize().x / 2, button->GetClientSize().y / 2)));
     PumpFor(50);
     sim.MouseClick();
     ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() == rows; }, 30000));
