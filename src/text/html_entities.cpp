@@ -18,33 +18,14 @@ constexpr Named kNamed[] = {
     {"lsquo", 0x2018},  {"rsquo", 0x2019},
 };
 
-// The UTF-8 bytes of code point `cp` (a valid scalar value).
-std::string Utf8Of(unsigned long cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
-
 // Code point `cp` in code page 936 ("?" where it has none); false for no character a text may carry.
 bool CharacterOf(unsigned long cp, Text& out) {
   // No NUL or other control character (a Text ends at a NUL; a line break is no part of a headline), no
   // surrogate, nothing past Unicode.
   if (cp < 0x20 || cp == 0x7F || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
-  out = Utf8ToAnsiText(Utf8Of(cp));
+  Text utf8;
+  AppendUtf8(static_cast<char32_t>(cp), utf8);
+  out = Utf8ToAnsiText(utf8);
   return !out.empty();
 }
 
