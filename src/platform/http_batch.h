@@ -38,7 +38,7 @@ struct HttpBatchAnswer {
   bool answered = false;  // a final response was read to its end
   int status = 0;         // its status code
   Bytes body;
-  Text failure;  // when not answered: the transfer library's short reason ("Connection refused", …)
+  Text failure;  // when not answered: why, in Chinese words for a message ("连接被拒绝（…）", "等待回答超时", …)
 };
 
 // Runs every request and calls `done` on this thread as each ends, in the order they end. Stops early,

@@ -94,10 +94,39 @@ std::unique_ptr<Transfer> MakeTransfer(const HttpBatchRequest& r, std::size_t in
   return t;
 }
 
+// Why a transfer failed, in the words of the program's messages, which are shown to people.
+Text FailureInWords(CURLcode result) {
+  switch (result) {
+    case CURLE_COULDNT_CONNECT:
+      return "连接被拒绝（那个地址上没有程序在等待连接）";
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return "找不到这个主机名";
+    case CURLE_OPERATION_TIMEDOUT:
+      return "等待回答超时";
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return "地址无效";
+    case CURLE_GOT_NOTHING:
+      return "对方没有回答就断开了连接";
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+      return "连接中断";
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+      return "安全连接失败";
+    case CURLE_TOO_MANY_REDIRECTS:
+      return "转向次数太多";
+    default:
+      return "网络错误（代码 " + std::to_string(static_cast<int>(result)) + "）";
+  }
+}
+
 HttpBatchAnswer AnswerOf(Transfer& t, CURLcode result) {
   HttpBatchAnswer a;
   if (result != CURLE_OK) {
-    a.failure = t.tooLong ? "the answer is too long" : curl_easy_strerror(result);
+    a.failure = t.tooLong ? Text("回答太长") : FailureInWords(result);
     return a;
   }
   long status = 0;
@@ -105,7 +134,7 @@ HttpBatchAnswer AnswerOf(Transfer& t, CURLcode result) {
   a.answered = status > 0;
   a.status = static_cast<int>(status);
   a.body = std::move(t.body);
-  if (!a.answered) a.failure = "no answer";
+  if (!a.answered) a.failure = "没有回答";
   return a;
 }
 
@@ -128,7 +157,7 @@ void RunHttpBatch(const std::vector<HttpBatchRequest>& requests, const HttpBatch
     if (done) done(i, a);
   };
   if (!multi) {
-    for (std::size_t i = 0; i < requests.size(); ++i) fail(i, "no transfer could be started");
+    for (std::size_t i = 0; i < requests.size(); ++i) fail(i, "无法开始连接");
     return;
   }
   // The cache of open connections is no larger than the places, so no more than that stay open either.
@@ -144,7 +173,7 @@ void RunHttpBatch(const std::vector<HttpBatchRequest>& requests, const HttpBatch
       const std::size_t i = next++;
       auto t = MakeTransfer(requests[i], i, options);
       if (!t || curl_multi_add_handle(multi.get(), t->easy) != CURLM_OK) {
-        fail(i, "no transfer could be started");
+        fail(i, "无法开始连接");
         continue;
       }
       running.push_back(std::move(t));
@@ -170,8 +199,8 @@ void RunHttpBatch(const std::vector<HttpBatchRequest>& requests, const HttpBatch
   for (auto& t : running) curl_multi_remove_handle(multi.get(), t->easy);
   if (stop()) return;
   // The transfer library failed as a whole: what is left ends as failed, so that no request goes unsaid.
-  for (auto& t : running) fail(t->index, "the transfers broke off");
-  for (; next < requests.size(); ++next) fail(next, "the transfers broke off");
+  for (auto& t : running) fail(t->index, "连接中断");
+  for (; next < requests.size(); ++next) fail(next, "连接中断");
 }
 
 }  // namespace sarvoke

@@ -84,7 +84,8 @@ TEST_F(Aria2Lab, EveryRefusalSaysWhy) {
   } cases[] = {
       {"a wrong token", aria2.RpcAddress(), "not-the-token", "拒绝了请求：密钥不对"},
       {"no token where the daemon wants one", aria2.RpcAddress(), "", "拒绝了请求：密钥不对"},
-      {"no daemon at the address", nobody, kSecret, "没有连接上 aria2（" + Utf8ToAnsiText(nobody) + "）"},
+      {"no daemon at the address", nobody, kSecret,
+       "没有连接上 aria2（" + Utf8ToAnsiText(nobody) + "）：连接被拒绝（那个地址上没有程序在等待连接）。"},
       {"a web server that is no aria2", "http://" + lab.SearchEngineHost() + "/jsonrpc", kSecret,
        "的回答不是 aria2 的 JSON-RPC 回答（HTTP 状态 404）"},
   };
