@@ -182,6 +182,17 @@ void WindowModel::SetWidth(const Text& name, int width) {
   });
 }
 
+void WindowModel::SetSortIndicator(const Text& name, int column, bool descending) {
+  Change(name, Property::SortIndicator, [&](Control& c) {
+    const int next = column >= 0 && column < static_cast<int>(c.columns.size()) ? column : -1;
+    const bool down = next >= 0 && descending;
+    if (c.sortColumn == next && c.sortDescending == down) return false;
+    c.sortColumn = next;
+    c.sortDescending = down;
+    return true;
+  });
+}
+
 void WindowModel::SetSelected(const Text& name, int index) {
   Change(name, Property::Selection, [&](Control& c) {
     const int count = static_cast<int>(c.kind == ControlKind::ListView ? c.rows.size() : c.items.size());

@@ -55,6 +55,7 @@ enum class Property {
   Geometry,
   Look,
   RowMarks,  // the marks of the list view's rows
+  SortIndicator,  // the arrow in the list view's header of the column it is sorted by
 };
 
 // A window event. `arg` of a fired event carries the key code (KeyPressed) and is 0 otherwise.
@@ -69,6 +70,7 @@ enum class Event {
   Tick,
   LeftButtonDown,
   ItemSelected,
+  HeaderClicked,  // a list view's column header; `arg` is the column, from 0
 };
 
 // What the background check of a row's share page found; the window shows Dead rows greyed. Nothing
@@ -120,6 +122,8 @@ struct Control {
   std::vector<ListColumn> columns;
   std::vector<std::vector<Text>> rows;
   std::vector<RowMark> rowMarks;  // one per row
+  int sortColumn = -1;            // the list view's column whose header shows the sort arrow, -1 for none
+  bool sortDescending = false;
   // Counts the times the rows were emptied, so that a mark found for an earlier list is not put on the
   // rows that replaced it.
   unsigned rowsGeneration = 0;
@@ -214,6 +218,8 @@ class WindowModel {
   unsigned RowsGeneration(const Text& name) const;
   bool MarkRow(const Text& name, int row, RowMark mark, unsigned generation);
   RowMark GetRowMark(const Text& name, int row) const;
+  // The arrow in the header of `column` (-1: none), pointing down for a descending order.
+  void SetSortIndicator(const Text& name, int column, bool descending);
   std::vector<RowMark> RowMarks(const Text& name) const;
 
   // Timers: a period in milliseconds; 0 stops the timer.

@@ -94,6 +94,16 @@ void MainFrame::Apply(const Text& name, Property what) {
     case Property::RowMarks:
       ShowRowMarks(w, c);
       break;
+    case Property::SortIndicator:
+      if (w.kind == ControlKind::ListView) {
+        auto* list = static_cast<wxListCtrl*>(w.window);
+        if (c.sortColumn >= 0) {
+          list->ShowSortIndicator(c.sortColumn, !c.sortDescending);
+        } else {
+          list->RemoveSortIndicator();
+        }
+      }
+      break;
     case Property::TimerPeriod:
       StartTimer(w, c.timerPeriod);
       break;

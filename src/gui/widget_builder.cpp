@@ -94,6 +94,9 @@ void MainFrame::CreateWidget(const Control& c) {
       };
       list->Bind(wxEVT_LIST_ITEM_SELECTED, select);
       list->Bind(wxEVT_LIST_ITEM_DESELECTED, select);
+      list->Bind(wxEVT_LIST_COL_CLICK, [this, control](wxListEvent& e) {
+        if (e.GetColumn() >= 0) RunHandler(control, Event::HeaderClicked, e.GetColumn());
+      });
       // Clicks anywhere in the list count, over a row or not; the list's inner windows see them.
       for (wxWindow* child : list->GetChildren()) {
         child->Bind(wxEVT_RIGHT_UP, [this, control, list](wxMouseEvent& e) {

@@ -176,6 +176,7 @@ void SortResultList(App& app, int column, bool descending) {
   if (unchecked && app.rowsListed) app.rowsListed(app);
   s.sortColumn = column;
   s.sortDescending = descending;
+  w.SetSortIndicator(list, column, descending);
 }
 
 void ResultListHeaderClicked(App& app, int column) {

@@ -114,8 +114,13 @@ TEST_F(SortList, AHeaderClickSortsThenTurnsAndMarksAndSelectionFollowTheirRecord
   EXPECT_TRUE(app->search.sortDescending);
   EXPECT_EQ(app->window.GetRowMark(kList, 2), RowMark::Dead) << "a.mp3 keeps its mark";
   EXPECT_EQ(app->window.GetSelected(kList), 1) << "d.rar stays selected";
-  ResultListHeaderClicked(*app, kSortByName);
+  EXPECT_EQ(app->window.Snapshot(kList).sortColumn, kSortBySize) << "the header shows the arrow";
+  EXPECT_TRUE(app->window.Snapshot(kList).sortDescending);
+  // The header's click reaches the list through the event table, as the window fires it.
+  ASSERT_TRUE(app->window.Fire(kList, Event::HeaderClicked, kSortByName));
+  EXPECT_EQ(app->search.sortColumn, kSortByName);
   EXPECT_FALSE(app->search.sortDescending) << "another column starts ascending";
+  EXPECT_EQ(app->window.Snapshot(kList).sortColumn, kSortByName);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "search/result_sort.h"
 #include "search/search_request.h"
 
 namespace sarvoke {
@@ -38,6 +39,7 @@ void BindSearchEvents(App& app) {
   w.Bind("编辑框1", Event::KeyPressed, [a](int key) { SearchWordKeyPressed(*a, key); });
   w.Bind("按钮3", Event::Clicked, [a](int) { PreviousPageClicked(*a); });
   w.Bind("按钮2", Event::Clicked, [a](int) { NextPageClicked(*a); });
+  w.Bind("超级列表框1", Event::HeaderClicked, [a](int column) { ResultListHeaderClicked(*a, column); });
 }
 
 }  // namespace sarvoke

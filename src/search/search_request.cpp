@@ -65,6 +65,7 @@ void RunSearch(App& app) {
   if (app.rowsReplacing) app.rowsReplacing(app);
   s.sortColumn = -1;
   s.sortDescending = false;
+  w.SetSortIndicator("超级列表框1", -1, false);
   const Text pageSize = PageSizeText(w.GetSelected("组合框1"));
   w.SetText("标签5", "当前第" + std::to_string(s.page) + "页");
   if (s.page - 1 >= 1) {

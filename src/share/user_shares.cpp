@@ -195,6 +195,7 @@ void ListUserShares(App& app, const Text& userKey, ListMode modeOnFailure) {
   s.userShares = std::move(shares);
   s.sortColumn = -1;  // the site's order
   s.sortDescending = false;
+  w.SetSortIndicator(Text(kResultList), -1, false);
   w.DeleteAllRows(Text(kResultList));
   for (const UserShare& u : s.userShares) {
     const int row = w.AppendRow(Text(kResultList));

@@ -112,6 +112,48 @@ TEST(WindowSearch, AWordTypedIntoTheSearchBoxAndEnterFillTheResultList) {
   ProgramExit(*app);
 }
 
+// A click on a column's header sorts the list by it, a second click the other way; the rows and their
+// records go together.
+TEST(WindowSearch, AHeaderClickSortsTheList) {
+  const std::string dir = test::MakeTempDirectory();
+  LabProcess lab(dir);
+  ASSERT_TRUE(lab.ready) << "the lab did not start";
+  auto app = CreateApp(dir);
+  app->workersAtStart = false;  // no mailbox here
+  wxWeakRef<wxFrame> frame = OpenMainWindow(app);
+  ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen(); }));
+  PumpFor(200);
+  auto* edit = dynamic_cast<wxTextCtrl*>(ControlWidget(frame, "编辑框1"));
+  auto* list = dynamic_cast<wxListCtrl*>(ControlWidget(frame, "超级列表框1"));
+  ASSERT_TRUE(edit && list);
+  ASSERT_TRUE(TypeSearch(edit, list, "mp3")) << "no rows";
+  auto counts = [&] {
+    std::vector<long> out;
+    for (const SearchHit& h : app->search.hits) out.push_back(std::atol(h.downloadCount.c_str()));
+    return out;
+  };
+  for (const bool descending : {false, true}) {
+    SCOPED_TRACE(descending ? "the second click" : "the first click");
+    // The header of 下载次数, the fifth column, as the list reports a click on it (a simulated mouse click
+    // does not reach the generic list's header window under Xvfb).
+    wxListEvent click(wxEVT_LIST_COL_CLICK, list->GetId());
+    click.SetEventObject(list);
+    click.m_col = 4;
+    list->GetEventHandler()->ProcessEvent(click);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return app->search.sortColumn == 4 && app->search.sortDescending == descending; }, 5000));
+    PumpFor(200);
+    std::vector<long> want = counts();
+    std::stable_sort(want.begin(), want.end(), [&](long a, long b) { return descending ? a > b : a < b; });
+    EXPECT_EQ(counts(), want);
+    for (int r = 0; r < list->GetItemCount(); ++r)
+      EXPECT_EQ(list->GetItemText(r, 0), ToWx(app->search.hits[r].fileName)) << "row " << r;
+  }
+  frame->Close();
+  PumpUntil([&] { return !frame; });
+  ProgramExit(*app);
+}
+
 // A double-click on a row hands its direct link over, a double-click below the rows nothing; the pop-up
 // menu's last item lists the sharer's other shares in place of the hits.
 TEST(WindowSearch, ADoubleClickDownloadsAndTheMenuListsTheSharersShares) {
