@@ -1,9 +1,11 @@
 #include "lab_server.h"
 
-#include <httplib.h>
+#include <httplib.h>  // Winsock on Windows, BSD sockets elsewhere
+#ifndef _WIN32
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +29,13 @@ const char* const kBuiltInBoard = SARVOKE_LAB_BOARD;
 
 const char* const kBoardMailbox = "board@lab.sarvoke.test";
 const char* const kBoardPassword = "k_720946.";
+
+#ifdef _WIN32
+using socklen_t = int;
+void CloseSocket(int fd) { closesocket(static_cast<SOCKET>(fd)); }
+#else
+void CloseSocket(int fd) { close(fd); }
+#endif
 
 std::string Lower(std::string s) {
   for (char& c : s)
@@ -205,10 +214,10 @@ struct LabServer::Impl {
   std::vector<int> silentSockets;
 
   bool ListenSilently(Service& s, int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    const int fd = static_cast<int>(socket(AF_INET, SOCK_STREAM, 0));
     if (fd < 0) return false;
     const int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&one), sizeof one);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -216,7 +225,7 @@ struct LabServer::Impl {
     socklen_t len = sizeof addr;
     if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 1024) != 0 ||
         getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-      close(fd);
+      CloseSocket(fd);
       return false;
     }
     s.port = ntohs(addr.sin_port);
@@ -350,7 +359,7 @@ bool LabServer::StartMailbox() {
 }
 
 void LabServer::Stop() {
-  for (const int fd : impl_->silentSockets) close(fd);
+  for (const int fd : impl_->silentSockets) CloseSocket(fd);
   impl_->silentSockets.clear();
   for (Impl::Service* s :
        {&impl_->search, &impl_->publisher, &impl_->share, &impl_->staticSite, &impl_->qq}) {

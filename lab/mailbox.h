@@ -22,7 +22,8 @@ namespace sarvoke::lab {
 std::string Utf8ToGbk(const std::string& utf8);
 
 // A board mail as the board's mailbox holds it: From and To `address`, a Subject, `date` (RFC 5322 form),
-// and the board text as its body, in code page 936 labelled gb2312, base64-encoded; CR LF line ends.
+// and the board text as its body, in code page 936 labelled gb2312, base64-encoded; CR LF line ends. Not
+// in the Windows build of the lab, which has no mailbox.
 std::string SeedMail(const std::string& utf8Board, const std::string& address,
                      const std::string& date = "Sat, 20 Apr 2013 12:30:00 +0800");
 

@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "lab_server.h"
+#include "support/test_folders.h"
 #include "net/endpoints.h"
 
 namespace sarvoke {
@@ -30,8 +31,7 @@ class LabAppTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(lab.Start());
     UseLab(lab);
-    char tmpl[] = "/tmp/sarvoke-lab-app-XXXXXX";
-    runDir = mkdtemp(tmpl);
+    runDir = MakeTestFolder("sarvoke-lab-app");
     app = CreateApp(runDir);
     app->workersAtStart = false;  // no mailbox here
     view = AttachHeadlessView(app->window);

@@ -14,6 +14,7 @@
 #include "app/main_window.h"
 #include "lab_app_fixture.h"
 #include "lab_server.h"
+#include "support/test_folders.h"
 #include "platform/read_url.h"
 #include "share/json_text.h"
 #include "share/liveness_check.h"
@@ -28,8 +29,7 @@ constexpr const char* kList = "超级列表框1";
 class Liveness : public ::testing::Test {
  protected:
   void StartLab(const std::vector<std::string>& catalogueLines = {}) {
-    char tmpl[] = "/tmp/sarvoke-liveness-XXXXXX";
-    dir = mkdtemp(tmpl);
+    dir = MakeTestFolder("sarvoke-liveness");
     lab::LabOptions options;
     if (!catalogueLines.empty()) {
       options.catalogueFile = dir + "/catalogue.tsv";

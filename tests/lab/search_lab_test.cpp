@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "lab_app_fixture.h"
 #include "lab_server.h"
+#include "support/test_folders.h"
 #include "net/endpoints.h"
 #include "platform/http_client.h"
 #include "search/result_parser.h"
@@ -174,8 +175,7 @@ TEST(SearchLabFaults, ServicesThatNeverAnswerGiveTheNetworkMessage) {
   UseLab(lab);
   const HttpTimeouts saved = CurrentHttpTimeouts();
   SetHttpTimeouts({2000, 1});
-  char tmpl[] = "/tmp/sarvoke-search-XXXXXX";
-  const std::string runDir = mkdtemp(tmpl);
+  const std::string runDir = MakeTestFolder("sarvoke-search");
   auto app = CreateApp(runDir);
   app->workersAtStart = false;  // no mailbox here
   auto view = AttachHeadlessView(app->window);
