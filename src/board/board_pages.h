@@ -48,6 +48,11 @@ Text EntryFragment(const BoardEntry& entry, int number, const BoardSettings& set
 // The page around a page fragment; `folder` is the board's folder (CP936 text, trailing "/").
 Text BoardPage(const Text& fragment, const BoardSettings& settings, const Text& folder);
 
+// A board page as an HTML window that reads no stylesheet shows it with the stylesheet's look: the entries
+// without list numbers, each in a white box with a border of the stylesheet's border colour, the page's
+// text and link colours; everything else as it stands, pictures included.
+Text BoardPageWithoutStylesheet(std::string_view page, std::string_view stylesheet);
+
 // Writes lyb.css and zd.jpg and builds board.pages.
 void BuildBoardPages(App& app);
 // Shows board.currentPage (page 1 after "无此页数，请返回。" when it is out of range).

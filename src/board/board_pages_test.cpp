@@ -103,6 +103,44 @@ TEST(BoardPage, TheStylesheetTakesTheBorderColourEverywhere) {
       Text::npos);
 }
 
+// Without a stylesheet the page keeps its look: no list numbers, each entry (and the footer) in a box of
+// the border colour, the same text and pictures.
+TEST(BoardPage, WithoutStylesheetTheEntriesAreBoxesWithoutNumbers) {
+  Bytes html, css;
+  ASSERT_TRUE(ReadWholeFile(TestData("small_board.html"), html));
+  ASSERT_TRUE(ReadWholeFile(TestData("small_board.css"), css));
+  const std::string page(html.begin(), html.end()), sheet(css.begin(), css.end());
+  const Text plain = BoardPageWithoutStylesheet(page, sheet);
+  auto count = [](const std::string& in, std::string_view what) {
+    int n = 0;
+    for (std::size_t at = 0; (at = in.find(what, at)) != std::string::npos; at += what.size()) ++n;
+    return n;
+  };
+  for (const char* tag : {"<ol", "</ol", "<ul", "</ul", "<li ", "</li", "<div", "</div"}) EXPECT_EQ(count(plain, tag), 0) << tag;
+  EXPECT_EQ(count(plain, "bgcolor=\"red\""), count(page, "<li id="));  // the stylesheet's border colour
+  EXPECT_EQ(count(plain, "<img"), count(page, "<img"));
+  EXPECT_NE(plain.find("<body bgcolor=\"#FFFFFF\" text=\"#222222\" link=\"#21759B\">"), Text::npos);
+  auto text = [](const std::string& in) {
+    std::string out;
+    bool inTag = false;
+    for (const char c : in) {
+      if (c == '<') inTag = true;
+      if (!inTag) out += c;
+      if (c == '>') inTag = false;
+    }
+    return out;
+  };
+  EXPECT_EQ(text(plain), text(page));
+
+  // A stylesheet without the entries' rule, or with something other than a colour there, gives the
+  // default border and nothing of its text.
+  for (const char* other : {"", ".commentlist li {\r\n    border: 1px solid red\" onclick=\"x;\r\n}\r\n"}) {
+    const Text p = BoardPageWithoutStylesheet(page, other);
+    EXPECT_EQ(count(p, "bgcolor=\"#CCCCCC\""), count(page, "<li id=")) << other;
+    EXPECT_EQ(p.find("onclick"), Text::npos);
+  }
+}
+
 // Whatever a poster types is shown as text: no markup of a post reaches the page.
 TEST(BoardPage, EveryBoardTextIsEscaped) {
   FixedHosts hosts;

@@ -102,7 +102,7 @@ int PrintGeneralHelp() {
       "Environment: SARVOKE_ENDPOINTS names an endpoints file; SARVOKE_RUN_DIRECTORY replaces the\n"
       "settings file's folder for the sub-commands. The settings file stays beside the program when it\n"
       "is there and can be written (a copy in a folder of its own), otherwise it is kept in\n"
-      "$XDG_CONFIG_HOME/sarvoke (~/.config/sarvoke).\n"
+      "$XDG_CONFIG_HOME/sarvoke (~/.config/sarvoke), on Windows in %%APPDATA%%\\Sarvoke.\n"
       "\n",
       AllUsageLines().c_str(), commands.c_str());
   PrintSettingsFile();

@@ -3,9 +3,6 @@
 //
 // The window is its own program beside this one (sarvoke-window), started in place of this process: the
 // toolkit's libraries take longer to load than a whole search, so the command line does not link them.
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,9 +59,8 @@ int main(int argc, char** argv) {
   }
   // The settings file is where this program says it is (--help), whichever file draws the window.
   const std::string window = sarvoke::ProgramDirectory() + "/sarvoke-window";
-  const std::string settings = sarvoke::SettingsFolder();
-  const char* args[] = {window.c_str(), "--run-dir", settings.c_str(), nullptr};
-  execv(window.c_str(), const_cast<char* const*>(args));
-  std::fprintf(stderr, "sarvoke: cannot start the window %s: %s\n", window.c_str(), std::strerror(errno));
+  std::string why;
+  if (sarvoke::RunProgramInstead(window, {"--run-dir", sarvoke::SettingsFolder()}, why)) return 0;
+  std::fprintf(stderr, "sarvoke: cannot start the window %s: %s\n", window.c_str(), why.c_str());
   return 2;
 }

@@ -1,9 +1,11 @@
-// What the window needs from GTK below wxWidgets: a compact style sheet, so that controls fit the heights
-// the window gives them, and one font for the widgets that wxWidgets does not reach (menus, dialogs,
-// tooltips).
+// What the window needs from the system below wxWidgets: a compact style sheet, so that controls fit the
+// heights the window gives them, one font for the widgets that wxWidgets does not reach (menus, dialogs,
+// tooltips), the faces to draw Chinese in, closing on a signal, and why the toolkit could not start.
+// GTK on Linux (native_backend_gtk.cpp), Win32 on Windows (native_backend_win32.cpp).
 #pragma once
 
 #include <string>
+#include <vector>
 
 class wxIconBundle;
 class wxWindow;
@@ -19,5 +21,13 @@ void UseIconsForEveryWindow(const wxIconBundle& icons);
 void KeepScrollbarsShown(wxWindow* window);
 // Every widget of the program draws its text in `face` (UTF-8) at `points`.
 void UseFontEverywhere(const std::string& face, double points);
+// The faces with Chinese letters and proportional Latin ones to draw the window in, the best first, for
+// when the system's GUI font lacks Chinese.
+std::vector<std::string> PreferredChineseFaces();
+// The system's requests to end the program (SIGTERM and SIGINT) close the top window as its close box
+// does, so that the settings are written.
+void CloseTopWindowOnEndRequests();
+// Why the toolkit could not start, in a terminal user's words.
+std::string ToolkitStartProblem();
 
 }  // namespace sarvoke

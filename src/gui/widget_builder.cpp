@@ -4,6 +4,7 @@
 #include <wx/wx.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "app/main_window.h"
 #include "gui/html_fallback.h"
@@ -46,7 +47,10 @@ void MainFrame::CreateWidget(const Control& c) {
       break;
     }
     case ControlKind::EditBox: {
-      auto* edit = new wxTextCtrl(parent, wxID_ANY, ToWx(c.text), pos, size, 0, wxDefaultValidator, name);
+      // Enter is the box's own key (the search box searches with it): without wxTE_PROCESS_ENTER, Windows
+      // gives it to the dialog navigation and the box never sees it.
+      auto* edit =
+          new wxTextCtrl(parent, wxID_ANY, ToWx(c.text), pos, size, wxTE_PROCESS_ENTER, wxDefaultValidator, name);
       edit->Bind(wxEVT_TEXT, [this, control, edit](wxCommandEvent&) {
         if (!applying_) Model().SetText(control, FromWx(edit->GetValue()));
       });
@@ -97,13 +101,22 @@ void MainFrame::CreateWidget(const Control& c) {
       list->Bind(wxEVT_LIST_COL_CLICK, [this, control](wxListEvent& e) {
         if (e.GetColumn() >= 0) RunHandler(control, Event::HeaderClicked, e.GetColumn());
       });
-      // Clicks anywhere in the list count, over a row or not; the list's inner windows see them.
-      for (wxWindow* child : list->GetChildren()) {
-        child->Bind(wxEVT_RIGHT_UP, [this, control, list](wxMouseEvent& e) {
+      // Clicks anywhere in the list count, over a row or not; the list's inner windows see them where the
+      // list is drawn by wxWidgets (GTK), the list itself where it is the system's own (Windows).
+      std::vector<wxWindow*> areas(list->GetChildren().begin(), list->GetChildren().end());
+      const bool systemList = areas.empty();
+      if (systemList) areas.push_back(list);
+      for (wxWindow* child : areas) {
+        auto rightClicked = [this, control, list](wxEvent& e) {
           e.Skip();
           Model().SetSelected(control, ListSelection(list));
           RunHandler(control, Event::RightClicked);
-        });
+        };
+        // Windows' list view keeps the right button's release to itself and says "context menu" instead.
+        if (systemList)
+          child->Bind(wxEVT_CONTEXT_MENU, rightClicked);
+        else
+          child->Bind(wxEVT_RIGHT_UP, rightClicked);
         child->Bind(wxEVT_MOTION, [this, control, list, child](wxMouseEvent& e) {
           e.Skip();
           ShowRowTip(control, list, child, list->ScreenToClient(child->ClientToScreen(e.GetPosition())));

@@ -6,25 +6,18 @@
 
 #include <algorithm>
 
+#include "gui/native_backend.h"
 #include "gui/window_layout.h"
 
 namespace sarvoke {
-namespace {
-
-// A face with Chinese letters and proportional Latin ones. The 12-pixel size the design names is the
-// height of a Windows font's em; asked of a CJK face as its line height, it gives an 8-pixel em, at
-// which a space is hinted away.
-const char* const kCjkFaces[] = {"Noto Sans CJK SC", "Source Han Sans SC", "WenQuanYi Micro Hei",
-                                 "Microsoft YaHei"};
-
-}  // namespace
 
 wxFont WindowFont() {
   wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
   if (!font.IsOk()) font = *wxNORMAL_FONT;
-  for (const char* face : kCjkFaces) {
-    if (wxFontEnumerator::IsValidFacename(face)) {
-      font.SetFaceName(face);
+  // A face with Chinese letters and proportional Latin ones.
+  for (const std::string& face : PreferredChineseFaces()) {
+    if (wxFontEnumerator::IsValidFacename(wxString::FromUTF8(face))) {
+      font.SetFaceName(wxString::FromUTF8(face));
       break;
     }
   }

@@ -6,8 +6,15 @@
 
 #include "app/settings.h"
 #include "gui/wx_window.h"
+#include "platform/console.h"
 
 int main(int argc, char** argv) {
+  // UTF-8 everywhere: on Windows argv is in the ANSI code page, which cannot carry every folder's name.
+  std::vector<std::string> arguments = sarvoke::ProgramArguments(argc, argv);
+  argc = static_cast<int>(arguments.size());
+  std::vector<char*> pointers;
+  for (std::string& a : arguments) pointers.push_back(a.data());
+  argv = pointers.data();
   std::string runDirectory = sarvoke::SettingsFolder();
   std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {

@@ -1,31 +1,19 @@
 #include "gui/wx_window.h"
 
-#include <glib-unix.h>
 #include <wx/wx.h>
 
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "app/app.h"
 #include "gui/main_frame.h"
 #include "gui/message_boxes.h"
+#include "gui/native_backend.h"
 #include "gui/wx_text.h"
 #include "net/endpoints.h"
 
 namespace sarvoke {
 namespace {
-
-// Closing asked for by a signal goes the close box's way, so the settings are written.
-gboolean CloseOnSignal(gpointer) {
-  if (wxTheApp) {
-    if (wxWindow* top = wxTheApp->GetTopWindow()) top->Close();
-    // The window is deleted in idle time, which a signal source does not start by itself.
-    wxWakeUpIdle();
-  }
-  return G_SOURCE_CONTINUE;
-}
 
 // Until the toolkit is up, wx would show what it logs in a message box, and making one with no display
 // connection aborts the program. What it says then ("Unable to initialize GTK+") is replaced by one line
@@ -37,26 +25,6 @@ class SilentLog : public wxLog {
 
 bool toolkitStarted = false;
 
-// The display's name from the environment, fit for one line on a terminal.
-std::string DisplayName(const char* variable) {
-  const char* value = std::getenv(variable);
-  std::string name = value ? value : "";
-  for (char& c : name)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return name;
-}
-
-// Why the toolkit could not start, in the words of a terminal user: GTK opens the Wayland display or the
-// X display that the environment names, and gtk_init_check fails when there is neither or it cannot.
-std::string DisplayProblem() {
-  const std::string x = DisplayName("DISPLAY"), wayland = DisplayName("WAYLAND_DISPLAY");
-  if (x.empty() && wayland.empty()) return "no display to open the window on (DISPLAY is not set)";
-  std::string named;
-  if (!wayland.empty()) named = wayland + " (WAYLAND_DISPLAY)";
-  if (!x.empty()) named += (named.empty() ? "" : " nor ") + x + " (DISPLAY)";
-  return "cannot open the display " + named;
-}
-
 class WindowApp : public wxApp {
  public:
   explicit WindowApp(std::shared_ptr<App> app) : app_(std::move(app)) {}
@@ -67,8 +35,7 @@ class WindowApp : public wxApp {
     toolkitStarted = true;
     delete wxLog::SetActiveTarget(nullptr);
     PrepareToolkit();  // before any window, the first box included
-    g_unix_signal_add(SIGTERM, CloseOnSignal, nullptr);
-    g_unix_signal_add(SIGINT, CloseOnSignal, nullptr);
+    CloseTopWindowOnEndRequests();
     // A bad endpoints file named by the environment: said before anything is fetched, and the window
     // does not open rather than talk to hosts nobody asked for.
     if (const Text problem = EndpointsEnvironmentProblem(); !problem.empty()) {
@@ -99,7 +66,7 @@ int RunWindowProgram(int argc, char** argv, std::string runDirectory) {
   if (status == kToolkitDidNotStart) {
     // Named as the program people start, whichever of the two draws the window.
     std::fprintf(stderr, "sarvoke: %s; the sub-commands work without one: sarvoke --help\n",
-                 DisplayProblem().c_str());
+                 ToolkitStartProblem().c_str());
     return 2;
   }
   return status == 0 ? 0 : 1;

@@ -22,4 +22,10 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // no line-end translation. Call once, first in main; elsewhere there is nothing to do.
 void UseConsoleForOutput();
 
+// Runs the program `path` (UTF-8, without the system's suffix for programs, ".exe" on Windows) with `args`
+// in place of this one. Where the system can, this process becomes it (exec) and the call returns only on
+// failure; on Windows it starts as a process of its own, the call returns true, and the caller ends. On
+// failure `why` says why.
+bool RunProgramInstead(const std::string& path, const std::vector<std::string>& args, std::string& why);
+
 }  // namespace sarvoke

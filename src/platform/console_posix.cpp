@@ -1,5 +1,10 @@
 #include "platform/console.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace sarvoke {
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
@@ -8,5 +13,14 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 
 // Terminals take UTF-8 as it is.
 void UseConsoleForOutput() {}
+
+bool RunProgramInstead(const std::string& path, const std::vector<std::string>& args, std::string& why) {
+  std::vector<char*> argv{const_cast<char*>(path.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(path.c_str(), argv.data());
+  why = std::strerror(errno);
+  return false;
+}
 
 }  // namespace sarvoke

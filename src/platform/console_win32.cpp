@@ -130,4 +130,49 @@ void UseConsoleForOutput() {
   if (relays[0].thread || relays[1].thread) std::atexit(FinishRelays);
 }
 
+namespace {
+
+// One argument as CommandLineToArgvW and the C runtime split it back: in quotes, a backslash doubled
+// only before a quote or the closing quote.
+std::wstring QuotedArgument(const std::wstring& arg) {
+  std::wstring out = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(backslashes * 2, L'\\');
+  return out + L"\"";
+}
+
+}  // namespace
+
+bool RunProgramInstead(const std::string& path, const std::vector<std::string>& args, std::string& why) {
+  const std::wstring program = Wide(path + ".exe");
+  std::wstring commandLine = QuotedArgument(program);
+  for (const std::string& a : args) commandLine += L" " + QuotedArgument(Wide(a));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    wchar_t* text = nullptr;
+    const DWORD error = GetLastError();
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    why = text ? Utf8(text) : "error " + std::to_string(error);
+    if (text) LocalFree(text);
+    while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == ' ')) why.pop_back();
+    return false;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
 }  // namespace sarvoke

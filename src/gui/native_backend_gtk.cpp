@@ -1,13 +1,61 @@
 #include "gui/native_backend.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <wx/app.h>
 #include <wx/iconbndl.h>
 #include <wx/window.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 namespace sarvoke {
+namespace {
+
+// Closing asked for by a signal goes the close box's way, so the settings are written.
+gboolean CloseOnSignal(gpointer) {
+  if (wxTheApp) {
+    if (wxWindow* top = wxTheApp->GetTopWindow()) top->Close();
+    // The window is deleted in idle time, which a signal source does not start by itself.
+    wxWakeUpIdle();
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+// The display's name from the environment, fit for one line on a terminal.
+std::string DisplayName(const char* variable) {
+  const char* value = std::getenv(variable);
+  std::string name = value ? value : "";
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return name;
+}
+
+}  // namespace
+
+void CloseTopWindowOnEndRequests() {
+  g_unix_signal_add(SIGTERM, CloseOnSignal, nullptr);
+  g_unix_signal_add(SIGINT, CloseOnSignal, nullptr);
+}
+
+// GTK opens the Wayland display or the X display that the environment names, and gtk_init_check fails
+// when there is neither or it cannot.
+std::string ToolkitStartProblem() {
+  const std::string x = DisplayName("DISPLAY"), wayland = DisplayName("WAYLAND_DISPLAY");
+  if (x.empty() && wayland.empty()) return "no display to open the window on (DISPLAY is not set)";
+  std::string named;
+  if (!wayland.empty()) named = wayland + " (WAYLAND_DISPLAY)";
+  if (!x.empty()) named += (named.empty() ? "" : " nor ") + x + " (DISPLAY)";
+  return "cannot open the display " + named;
+}
+
+// The 12-pixel size the design names is the height of a Windows font's em; asked of a CJK face as its
+// line height, it gives an 8-pixel em, at which a space is hinted away.
+std::vector<std::string> PreferredChineseFaces() {
+  return {"Noto Sans CJK SC", "Source Han Sans SC", "WenQuanYi Micro Hei", "Microsoft YaHei"};
+}
 
 void InstallCompactStyle() {
   static bool installed = false;
