@@ -71,14 +71,24 @@ bool IsConsole(HANDLE h) {
 }
 
 void StartRelay(ConsoleRelay& relay, FILE* stream, DWORD which) {
-  const HANDLE console = GetStdHandle(which);
-  if (!IsConsole(console)) return;
+  const HANDLE standard = GetStdHandle(which);
+  if (!IsConsole(standard)) return;
+  // A copy of its own: pointing the stream's descriptor at the pipe closes the handle it had, which was
+  // the console's.
+  HANDLE console = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), standard, GetCurrentProcess(), &console, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS))
+    return;
   HANDLE read = nullptr, write = nullptr;
-  if (!CreatePipe(&read, &write, nullptr, 0)) return;
+  if (!CreatePipe(&read, &write, nullptr, 0)) {
+    CloseHandle(console);
+    return;
+  }
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(write), _O_WRONLY | _O_BINARY);
   if (fd < 0) {
     CloseHandle(read);
     CloseHandle(write);
+    CloseHandle(console);
     return;
   }
   relay = {stream, console, read, nullptr};
@@ -86,6 +96,7 @@ void StartRelay(ConsoleRelay& relay, FILE* stream, DWORD which) {
   if (!relay.thread) {
     _close(fd);
     CloseHandle(read);
+    CloseHandle(console);
     relay = {};
     return;
   }
@@ -105,6 +116,7 @@ void FinishRelays() {
     WaitForSingleObject(relay.thread, 5000);
     CloseHandle(relay.thread);
     CloseHandle(relay.pipeRead);
+    CloseHandle(relay.console);
     relay.thread = nullptr;
   }
 }
