@@ -49,6 +49,9 @@ struct App : std::enable_shared_from_this<App> {
   // listed. The app binds them to the dead-share check (BindEvents), so that the search knows nothing of
   // the shares; either may be empty.
   std::function<void(App&)> rowsReplacing, rowsListed;
+  // Raised by the search and by a user's shares once a new list (records and rows) is in: the app binds
+  // it to the result filter, which hides what it leaves out and then raises rowsListed. Empty: rowsListed.
+  std::function<void(App&)> listFilled;
 };
 
 // The program-wide state with its start values and the event table bound. `runDirectory` is where the

@@ -8,6 +8,7 @@
 #include "board/board_refresh.h"
 #include "board/qq_identity.h"
 #include "platform/threads.h"
+#include "search/result_filter.h"
 #include "search/search_events.h"
 #include "share/liveness_check.h"
 #include "share/share_actions.h"
@@ -38,6 +39,13 @@ void BindEvents(const std::shared_ptr<App>& shared) {
   // The rows that a search lists are checked for dead shares; the rows it replaces stop being checked.
   app->rowsReplacing = CancelRowCheck;
   app->rowsListed = StartRowCheck;
+  // A new list is narrowed by the filter that is set before its rows are checked.
+  app->listFilled = [](App& a) {
+    if (!FilterShowsAll(a.search.filter))
+      ApplyResultFilter(a);
+    else if (a.rowsListed)
+      a.rowsListed(a);
+  };
 }
 
 int ProgramStart(const std::function<void(const std::shared_ptr<App>&)>& showWindowAndRunLoop,

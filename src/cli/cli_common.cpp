@@ -8,6 +8,7 @@
 #include "cli/cli_search.h"
 #include "net/endpoints.h"
 #include "platform/files.h"
+#include "search/result_filter.h"
 #include "search/result_sort.h"
 #include "share/direct_link.h"
 #include "share/link_codecs.h"
@@ -148,10 +149,22 @@ std::string ParseSearchOptions(int argc, char** argv, SearchOptions& o) {
         if (key == keys[k]) o.sortColumn = k;  // the columns' order, as SortColumn counts them
       if (o.sortColumn < 0)
         return "--sort needs name, size, sharer, time or downloads, with :desc for the other way";
+    } else if (a == "--type") {
+      if (!value(v) || !FileKindNamed(v, o.filter.kind))
+        return "--type needs video, audio, doc, archive, program, image or all";
+    } else if (a == "--min-size" || a == "--max-size") {
+      std::int64_t& bound = a == "--min-size" ? o.filter.minBytes : o.filter.maxBytes;
+      if (!value(v) || v.empty() || v[0] < '0' || v[0] > '9' || (bound = SizeInBytes(v)) < 0)
+        return a + " needs a size such as 700K, 100M or 2G";
+    } else if (a == "--alive") {
+      o.filter.hideDead = true;
+      o.check = true;
     } else {
       return "unknown option " + a;
     }
   }
+  if (o.filter.minBytes >= 0 && o.filter.maxBytes >= 0 && o.filter.minBytes > o.filter.maxBytes)
+    return "--min-size is larger than --max-size";
   if (o.json && !o.exportFile.empty()) return "--json and --export cannot go together";
   if (!o.endpointsFile.empty()) return UseEndpointsFile(o.endpointsFile);
   return "";
@@ -202,6 +215,9 @@ int RunHeadlessSearch(App& app, const SearchOptions& o, const std::string& word)
   if (o.haveBlocked) w.SetText("编辑框2", Utf8ToAnsiText(o.blocked));
   if (o.sizeIndex != -2) w.SetSelected("组合框1", o.sizeIndex);
   app.search.checkRows = o.check;
+  // The kind and size bounds narrow the list as it comes; dead shares once the check has found them.
+  app.search.filter = o.filter;
+  app.search.filter.hideDead = false;
   if (o.page == 1) {
     w.Fire("编辑框1", Event::KeyPressed, 13);
   } else {
@@ -210,6 +226,11 @@ int RunHeadlessSearch(App& app, const SearchOptions& o, const std::string& word)
     w.Fire("按钮2", Event::Clicked);
   }
   if (w.RowCount("超级列表框1") > 0) return 0;
+  if (!app.search.hidden.empty()) {
+    std::fprintf(stderr, "sarvoke: none of the %zu rows is of the kind and size asked for\n",
+                 app.search.hidden.size());
+    return 1;
+  }
   return app.search.pageFetchFailed ? 3 : 1;
 }
 
@@ -222,6 +243,14 @@ int PrintOrExportRows(App& app, const SearchOptions& o) {
     const long places = std::max(1, limits.maxConnections);
     const long rounds = (app.window.RowCount("超级列表框1") + places - 1) / places;
     WaitForRowCheck(app, static_cast<int>(std::min(rounds * limits.timeoutMs + 10000, 3600000L)));
+  }
+  if (o.filter.hideDead) {
+    app.search.filter.hideDead = true;
+    ApplyResultFilter(app);
+    if (app.window.RowCount("超级列表框1") == 0) {
+      std::fprintf(stderr, "sarvoke: the check found every share of the list gone\n");
+      return 1;
+    }
   }
   if (!o.exportFile.empty()) {
     // The window's export, with the file name the view answers its save dialog with.

@@ -52,6 +52,7 @@ struct SearchOptions {
   std::string exportFile;  // save the rows as CSV there, through the window's export
   int sortColumn = -1;     // --sort: a SortColumn, -1 for the site's order
   bool sortDescending = false;
+  ResultFilter filter;     // --type, --min-size, --max-size, --alive (hideDead, with check)
   std::vector<std::string> words;  // positional arguments, in order
 };
 std::string ParseSearchOptions(int argc, char** argv, SearchOptions& out);

@@ -7,7 +7,8 @@ namespace sarvoke {
 const CommandHelp kSearchHelp = {
     u8"search",
     u8"sarvoke search [--page N] [--size 10|20|50|100] [--blocked TEXT] [--endpoints FILE] [--urls]\n"
-    u8"               [--check] [--sort KEY[:desc]] [--json | --export FILE] WORD\n",
+    u8"               [--check] [--sort KEY[:desc]] [--type KIND] [--min-size S] [--max-size S] [--alive]\n"
+    u8"               [--json | --export FILE] WORD\n",
     u8"searches as the window does and prints the result list, a line a row",
     u8"Types WORD into the search box and presses Enter, as a person would, then prints each row of the\n"
     u8"result list as one line: file name, size, sharer, share time and download count, separated by tabs\n"
@@ -34,6 +35,12 @@ const CommandHelp kSearchHelp = {
     u8"  --sort KEY        sorts the rows as a click on a column's header does: by name, size (by bytes),\n"
     u8"                    sharer, time or downloads (as numbers); KEY:desc the other way. Rows without a\n"
     u8"                    size or time come last either way\n"
+    u8"  --type KIND       lists the rows of one kind of file only, by the name's extension: video, audio,\n"
+    u8"                    doc, archive, program or image (all: every row)\n"
+    u8"  --min-size S, --max-size S\n"
+    u8"                    lists the rows of at least, at most S only (700K, 100M, 2G: units of 1024);\n"
+    u8"                    a row without a size stays\n"
+    u8"  --alive           checks the rows as --check does and leaves out those found dead\n"
     u8"  -h, --help        prints this help\n"
     u8"\n"
     u8"Without --size or --blocked the values come from the settings file Sarvoke配置.ini (its place is\n"
@@ -41,7 +48,8 @@ const CommandHelp kSearchHelp = {
     u8"\n"
     u8"Exit status:\n"
     u8"  0  rows were listed (or exported)\n"
-    u8"  1  nothing was found (the message is on standard error)\n"
+    u8"  1  nothing was found, or nothing was left by --type, --min-size, --max-size or --alive (the\n"
+    u8"     message is on standard error)\n"
     u8"  2  usage error, or an endpoints file that cannot be used\n"
     u8"  3  the results page could not be fetched (no connection, no answer, an error page)\n"
     u8"  4  the --export file could not be written (the message says why)\n",

@@ -7,9 +7,9 @@ namespace sarvoke {
 
 // The options that search accepts (shares too); ParseSearchOptions refuses any other as unknown, and the
 // help and the manual page name each of them.
-inline constexpr const char* kSearchOptionNames[] = {"--page", "--size",  "--blocked", "--endpoints",
-                                                     "--urls", "--check", "--json",    "--export",
-                                                     "--sort", "--help",  "-h"};
+inline constexpr const char* kSearchOptionNames[] = {
+    "--page", "--size", "--blocked", "--endpoints", "--urls",     "--check",    "--json", "--export",
+    "--sort", "--type", "--min-size", "--max-size", "--alive", "--help", "-h"};
 
 // What `sarvoke help search` prints.
 extern const CommandHelp kSearchHelp;

@@ -11,7 +11,8 @@ namespace sarvoke {
 const CommandHelp kSharesHelp = {
     u8"shares",
     u8"sarvoke shares [--page N] [--size 10|20|50|100] [--blocked TEXT] [--endpoints FILE] [--urls]\n"
-    u8"               [--check] [--sort KEY[:desc]] [--json | --export FILE] ROW WORD\n",
+    u8"               [--check] [--sort KEY[:desc]] [--type KIND] [--min-size S] [--max-size S] [--alive]\n"
+    u8"               [--json | --export FILE] ROW WORD\n",
     u8"prints every file that the sharer of a search's row shares",
     u8"Searches for WORD as search does, then picks \"搜索该用户分享的其他文件\" on row ROW of the result\n"
     u8"list (0 is the first) and prints the files that the row's sharer shares, a line each: file name, an\n"
@@ -23,6 +24,9 @@ const CommandHelp kSharesHelp = {
     u8"  --urls, --check, --sort KEY, --json, --export FILE\n"
     u8"                    shape what is printed of the sharer's files, as for search's rows; --check\n"
     u8"                    checks the sharer's files only\n"
+    u8"  --type KIND, --min-size S, --max-size S\n"
+    u8"                    narrow both lists: row ROW is counted among the search's rows they leave\n"
+    u8"  --alive           leaves out the sharer's files that the check finds dead\n"
     u8"  -h, --help        prints this help\n"
     u8"\n"
     u8"Exit status:\n"

@@ -1,5 +1,7 @@
 #include "search/result_sort.h"
 
+#include "search/result_filter.h"
+
 #include <algorithm>
 #include <numeric>
 #include <vector>
@@ -112,6 +114,9 @@ std::int64_t SizeInBytes(std::string_view size) {
 
 void SortResultList(App& app, int column, bool descending) {
   if (column < kSortByName || column > kSortByDownloads) return;
+  // Hidden rows are sorted with the others, and hidden again afterwards.
+  const bool filtered = !app.search.hidden.empty() || !FilterShowsAll(app.search.filter);
+  RestoreHiddenRows(app, false);
   SearchState& s = app.search;
   WindowModel& w = app.window;
   const Text list(kResultList);
@@ -177,6 +182,7 @@ void SortResultList(App& app, int column, bool descending) {
   s.sortColumn = column;
   s.sortDescending = descending;
   w.SetSortIndicator(list, column, descending);
+  if (filtered) ApplyResultFilter(app);
 }
 
 void ResultListHeaderClicked(App& app, int column) {

@@ -63,6 +63,7 @@ void RunSearch(App& app) {
   SearchState& s = app.search;
   // The rows listed now are about to go; the next list comes in the engine's order.
   if (app.rowsReplacing) app.rowsReplacing(app);
+  s.hidden.clear();
   s.sortColumn = -1;
   s.sortDescending = false;
   w.SetSortIndicator("超级列表框1", -1, false);
@@ -90,7 +91,10 @@ void RunSearch(App& app) {
     return;
   }
   ParseResultsPage(app);
-  if (app.rowsListed) app.rowsListed(app);
+  if (app.listFilled)
+    app.listFilled(app);
+  else if (app.rowsListed)
+    app.rowsListed(app);
 }
 
 }  // namespace sarvoke

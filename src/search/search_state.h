@@ -3,6 +3,7 @@
 // GUI thread only: every writer is an event handler of the main window.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,27 @@ enum class ListMode { Hits = 0, UserShares = 1 };
 
 struct RowCheck;  // share/liveness_check.h
 
+// The kinds of file the result list can be narrowed to, by the name's extension (result_filter.h).
+enum class FileKind { Any = 0, Video, Audio, Document, Archive, Program, Image };
+
+// What the result list shows of its records (result_filter.h); hidden rows keep their records.
+struct ResultFilter {
+  FileKind kind = FileKind::Any;
+  std::int64_t minBytes = -1, maxBytes = -1;  // -1: no bound
+  bool hideDead = false;                      // rows the check found gone
+  bool operator==(const ResultFilter&) const = default;
+};
+
+// A row the filter hides: its record (of the list listMode names), its cells, its check mark (a
+// RowMark) and where it stood in the whole list.
+struct HiddenRow {
+  std::size_t position = 0;
+  SearchHit hit;
+  UserShare share;
+  std::vector<Text> cells;
+  int mark = 0;
+};
+
 struct SearchState {
   int page = 0;  // the current results page, 1-based once a search was made
   Text pageText;
@@ -49,6 +71,9 @@ struct SearchState {
   // The column the list is sorted by (result_sort.h), -1 for the site's own order, and which way.
   int sortColumn = -1;
   bool sortDescending = false;
+  // The filter, and the rows it hides now; the list shows the others, so that row r is still record r.
+  ResultFilter filter;
+  std::vector<HiddenRow> hidden;
 };
 
 }  // namespace sarvoke

@@ -193,6 +193,7 @@ void ListUserShares(App& app, const Text& userKey, ListMode modeOnFailure) {
   }
   CancelRowCheck(app);
   s.userShares = std::move(shares);
+  s.hidden.clear();  // rows the filter hid of the list before
   s.sortColumn = -1;  // the site's order
   s.sortDescending = false;
   w.SetSortIndicator(Text(kResultList), -1, false);
@@ -205,7 +206,10 @@ void ListUserShares(App& app, const Text& userKey, ListMode modeOnFailure) {
     w.SetCell(Text(kResultList), row, 3, u.shareTime);
     w.SetCell(Text(kResultList), row, 4, u.downloadCount);
   }
-  StartRowCheck(app);
+  if (app.listFilled)
+    app.listFilled(app);
+  else
+    StartRowCheck(app);
 }
 
 void MenuOtherSharesOfUser(App& app) {

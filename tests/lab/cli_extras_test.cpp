@@ -75,6 +75,32 @@ TEST_F(CommandLineExtras, CheckAddsASixthFieldBeforeTheAddress) {
                        "\n已删除 合集.mkv\t2G\t逗号,先生\t2013-05-01 10:02\t5\tdead\t" + SharePage("4003") + "\n");
 }
 
+// The filters narrow what is printed and say so when nothing is left; their values are checked.
+TEST_F(CommandLineExtras, TypeSizeAndAliveNarrowTheRows) {
+  struct Case {
+    const char* args;
+    std::string out;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"--type video --alive --urls", "合集,第1部 \"精选\".mkv\t1.5G\t逗号,先生\t2013-05-01 10:00\t12\talive\t" +
+                                          SharePage("4001") + "\n", 0, ""},
+      {"--min-size 1.6G", "已删除 合集.mkv\t2G\t逗号,先生\t2013-05-01 10:02\t5\n", 0, ""},
+      {"--type doc --max-size 1K", "=SUM(A1) 公式.txt\t1K\t逗号,先生\t2013-05-01 10:01\t3\n", 0, ""},
+      {"--type image", "", 1, "none of the 3 rows"},
+      {"--type movies", "", 2, "--type needs video"},
+      {"--min-size big", "", 2, "--min-size needs a size"},
+      {"--min-size 2G --max-size 1G", "", 2, "larger than --max-size"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome r = Sarvoke(std::string("search ") + c.args + " --endpoints " + endpoints + " .");
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(CommandLineExtras, JsonIsValidUtf8JsonWithNamedFields) {
   const Outcome r = Sarvoke("search --json --check --endpoints " + endpoints + " .");
   ASSERT_EQ(r.status, 0) << r.err;

@@ -6,11 +6,14 @@
 #include "app/app.h"
 #include "lab_app_fixture.h"
 #include "lab_server.h"
-#include "support/test_folders.h"
 #include "net/endpoints.h"
 #include "platform/http_client.h"
+#include "search/result_filter.h"
 #include "search/result_parser.h"
+#include "search/result_sort.h"
 #include "search/search_state.h"
+#include "share/direct_link.h"
+#include "support/test_folders.h"
 #include "text/code_page.h"
 
 namespace sarvoke {
@@ -105,6 +108,44 @@ TEST_F(SearchLab, PagingShowsHitsAgainAfterAUsersShares) {
   app->search.listMode = ListMode::UserShares;
   app->window.Fire("按钮3", Event::Clicked);
   EXPECT_EQ(app->search.listMode, ListMode::Hits);
+}
+
+// A filter hides rows, never records: the rows left, sorted or not, are the records an action takes,
+// and the hidden ones come back where they stood.
+TEST_F(SearchLab, AFilteredSortedRowIsItsOwnRecordAndHiddenRowsComeBack) {
+  Search("合集");  // a rar of 3.5G, a zip of 65M, a mkv of 733M
+  ASSERT_EQ(Rows().size(), 3u);
+  const auto shareOf = [&](int row) { return app->search.hits[static_cast<std::size_t>(row)].shareUrl; };
+  const auto idOf = [&](int row) { return shareOf(row).substr(shareOf(row).find("shareid=") + 8, 4); };
+
+  app->search.filter.kind = FileKind::Archive;
+  ApplyResultFilter(*app);
+  ASSERT_EQ(Rows().size(), 2u);
+  SortResultList(*app, kSortBySize, true);
+  ASSERT_EQ(Rows().size(), 2u);
+  EXPECT_EQ(Rows()[0][0], "仙剑奇侠传 合集.rar");
+  EXPECT_EQ(idOf(0), "1016");
+  EXPECT_EQ(Rows()[1][1], "65M");
+  EXPECT_EQ(idOf(1), "1027");
+  // What the row's actions take: the record of the row the user sees.
+  EXPECT_EQ(ShareUrlOfRow(*app, 1), shareOf(1));
+  app->window.SetSelected("超级列表框1", 1);
+
+  app->search.filter = ResultFilter{};
+  ApplyResultFilter(*app);
+  ASSERT_EQ(Rows().size(), 3u);
+  EXPECT_TRUE(app->search.hidden.empty());
+  const std::vector<std::string> sizes = {Rows()[0][1], Rows()[1][1], Rows()[2][1]};
+  EXPECT_EQ(sizes, (std::vector<std::string>{"3.5G", "733M", "65M"}));  // still by size, largest first
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(Rows()[static_cast<std::size_t>(r)][0], app->search.hits[r].fileName);
+  EXPECT_EQ(app->window.GetSelected("超级列表框1"), 2);  // the selection stays on its record
+
+  // A new search keeps the filter and hides nothing of the old list.
+  app->search.filter.kind = FileKind::Video;
+  Search("合集");
+  ASSERT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(idOf(0), "1031");
+  EXPECT_EQ(app->search.hidden.size(), 2u);
 }
 
 TEST_F(SearchLab, NoHitsCostsOnePatternRequestAndOneMessage) {

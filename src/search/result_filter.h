@@ -1,0 +1,37 @@
+// Narrowing the result list 超级列表框1 to a kind of file, a size range and shares not found gone. The
+// rows left out are hidden, never dropped: their records, cells and marks wait in search.hidden, and the
+// list shows the others in their order, so that row r is still record r for every action. A new search,
+// page or listing clears what is hidden; the filter itself stays.
+//
+//   app.search.filter.kind = FileKind::Video;
+//   ApplyResultFilter(app);     // the list shows the videos only
+//   RestoreHiddenRows(app);     // every row again, where it stood
+#pragma once
+
+#include <string_view>
+
+#include "app/app.h"
+
+namespace sarvoke {
+
+// The kind of a file by its name's extension; Any for an extension of no kind (or none).
+FileKind FileKindOf(std::string_view fileName);
+// The command line's names of the kinds: video, audio, doc, archive, program, image (and all).
+bool FileKindNamed(std::string_view name, FileKind& out);
+// The window's names of the kinds, in FileKind's order: 全部, 视频, 音乐, 文档, 压缩包, 程序, 图片.
+Text FileKindCaption(FileKind kind);
+
+// Whether the filter hides nothing.
+bool FilterShowsAll(const ResultFilter& filter);
+// Whether a row of this name, size text (as the list shows it) and check mark is shown. A row without a
+// size (a sharer's other shares have none) is not hidden by the size bounds: nothing says it is outside.
+bool RowPasses(const ResultFilter& filter, std::string_view fileName, std::string_view size, RowMark mark);
+
+// Shows every hidden row again, where it stood in the list. With `announce` false the rows listed hook
+// is not run (the caller lists the rows again itself).
+void RestoreHiddenRows(App& app, bool announce = true);
+// Shows the rows that search.filter lets through, hides the others (hidden rows it lets through come
+// back). The selection stays on its record while that is shown.
+void ApplyResultFilter(App& app);
+
+}  // namespace sarvoke
