@@ -50,8 +50,8 @@ std::vector<ListRow> TakeWholeList(App& app) {
   const std::size_t shown = shares ? s.userShares.size() : s.hits.size();
   const std::vector<RowMark> marks = w.RowMarks(list);
   const int selected = w.GetSelected(list);
-  std::vector<ListRow> rows;
-  rows.reserve(shown + s.hidden.size());
+  std::vector<ListRow> shownRows;
+  shownRows.reserve(shown);
   for (std::size_t r = 0; r < shown; ++r) {
     ListRow row;
     if (shares)
@@ -61,13 +61,22 @@ std::vector<ListRow> TakeWholeList(App& app) {
     for (int c = 0; c < kColumns; ++c) row.cells.push_back(w.GetCell(list, static_cast<int>(r), c));
     row.mark = r < marks.size() ? marks[r] : RowMark::None;
     row.wasSelected = static_cast<int>(r) == selected;
-    rows.push_back(std::move(row));
+    shownRows.push_back(std::move(row));
   }
+  // Each hidden row goes back to its place; the shown ones fill the places between, in their order.
   std::sort(s.hidden.begin(), s.hidden.end(),
             [](const HiddenRow& a, const HiddenRow& b) { return a.position < b.position; });
-  for (HiddenRow& h : s.hidden) {
-    ListRow row{std::move(h.hit), std::move(h.share), std::move(h.cells), static_cast<RowMark>(h.mark), false};
-    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(std::min(h.position, rows.size())), std::move(row));
+  std::vector<ListRow> rows;
+  rows.reserve(shown + s.hidden.size());
+  std::size_t nextShown = 0, nextHidden = 0;
+  while (nextShown < shownRows.size() || nextHidden < s.hidden.size()) {
+    if (nextHidden < s.hidden.size() &&
+        (s.hidden[nextHidden].position <= rows.size() || nextShown == shownRows.size())) {
+      HiddenRow& h = s.hidden[nextHidden++];
+      rows.push_back({std::move(h.hit), std::move(h.share), std::move(h.cells), static_cast<RowMark>(h.mark), false});
+    } else {
+      rows.push_back(std::move(shownRows[nextShown++]));
+    }
   }
   s.hidden.clear();
   return rows;
@@ -108,6 +117,11 @@ void ListRows(App& app, std::vector<ListRow> rows, const Keep& keep, bool announ
   if (selected >= 0) w.SetSelected(list, selected);
   // Rows the check had not reached yet are checked now.
   if (announce && unchecked && app.rowsListed) app.rowsListed(app);
+}
+
+bool Passes(const ResultFilter& f, const ListRow& row) {
+  return RowPasses(f, row.cells.empty() ? Text() : row.cells[0], row.cells.size() > 1 ? row.cells[1] : Text(),
+                   row.mark);
 }
 
 std::string Lower(std::string_view s) {
@@ -164,13 +178,23 @@ void RestoreHiddenRows(App& app, bool announce) {
   ListRows(app, TakeWholeList(app), [](const ListRow&) { return true; }, announce);
 }
 
+void RelistInOrder(App& app,
+                   const std::function<std::vector<std::size_t>(std::size_t count, const RowCells& cellsOf)>& order) {
+  std::vector<ListRow> rows = TakeWholeList(app);
+  const std::vector<std::size_t> newOrder =
+      order(rows.size(), [&](std::size_t r) -> const std::vector<Text>& { return rows[r].cells; });
+  std::vector<ListRow> ordered;
+  ordered.reserve(rows.size());
+  for (const std::size_t r : newOrder)
+    if (r < rows.size()) ordered.push_back(std::move(rows[r]));
+  const ResultFilter f = app.search.filter;
+  ListRows(app, std::move(ordered), [&](const ListRow& row) { return Passes(f, row); });
+}
+
 void ApplyResultFilter(App& app) {
   const ResultFilter f = app.search.filter;
   if (FilterShowsAll(f) && app.search.hidden.empty()) return;
-  ListRows(app, TakeWholeList(app), [&](const ListRow& row) {
-    return RowPasses(f, row.cells.empty() ? Text() : row.cells[0], row.cells.size() > 1 ? row.cells[1] : Text(),
-                     row.mark);
-  });
+  ListRows(app, TakeWholeList(app), [&](const ListRow& row) { return Passes(f, row); });
 }
 
 }  // namespace sarvoke

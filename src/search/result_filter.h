@@ -8,7 +8,9 @@
 //   RestoreHiddenRows(app);     // every row again, where it stood
 #pragma once
 
+#include <functional>
 #include <string_view>
+#include <vector>
 
 #include "app/app.h"
 
@@ -30,6 +32,12 @@ bool RowPasses(const ResultFilter& filter, std::string_view fileName, std::strin
 // Shows every hidden row again, where it stood in the list. With `announce` false the rows listed hook
 // is not run (the caller lists the rows again itself).
 void RestoreHiddenRows(App& app, bool announce = true);
+// Puts the whole list (hidden rows included) in the order that `order` gives: called with the number of
+// rows and their cells, it returns the rows' indices in their new order. The filter then applies as before.
+using RowCells = std::function<const std::vector<Text>&(std::size_t row)>;
+void RelistInOrder(App& app,
+                   const std::function<std::vector<std::size_t>(std::size_t count, const RowCells& cellsOf)>& order);
+
 // Shows the rows that search.filter lets through, hides the others (hidden rows it lets through come
 // back). The selection stays on its record while that is shown.
 void ApplyResultFilter(App& app);

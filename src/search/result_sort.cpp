@@ -114,75 +114,28 @@ std::int64_t SizeInBytes(std::string_view size) {
 
 void SortResultList(App& app, int column, bool descending) {
   if (column < kSortByName || column > kSortByDownloads) return;
-  // Hidden rows are sorted with the others, and hidden again afterwards.
-  const bool filtered = !app.search.hidden.empty() || !FilterShowsAll(app.search.filter);
-  RestoreHiddenRows(app, false);
-  SearchState& s = app.search;
-  WindowModel& w = app.window;
-  const Text list(kResultList);
-  const bool shares = s.listMode == ListMode::UserShares;
-  const std::size_t count = shares ? s.userShares.size() : s.hits.size();
-  std::vector<Key> keys;
-  keys.reserve(count);
-  for (std::size_t r = 0; r < count; ++r) {
-    if (shares) {
-      const UserShare& u = s.userShares[r];
-      keys.push_back(KeyOf(column, u.fileName, Text(), s.userName, u.shareTime, u.downloadCount));
-    } else {
-      const SearchHit& h = s.hits[r];
-      keys.push_back(KeyOf(column, h.fileName, h.fileSize, h.sharer, h.shareTime, h.downloadCount));
+  // The whole list is sorted, hidden rows included (they stay hidden), in one pass over its rows: the
+  // records go with their rows' cells and marks.
+  RelistInOrder(app, [&](std::size_t count, const RowCells& cellsOf) {
+    std::vector<Key> keys;
+    keys.reserve(count);
+    for (std::size_t r = 0; r < count; ++r) {
+      const std::vector<Text>& c = cellsOf(r);
+      const auto cell = [&](std::size_t k) { return k < c.size() ? c[k] : Text(); };
+      keys.push_back(KeyOf(column, cell(0), cell(1), cell(2), cell(3), cell(4)));
     }
-  }
-  std::vector<std::size_t> order(count);
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    if (keys[a].present != keys[b].present) return keys[a].present;  // rows without a key last
-    const int c = Compare(keys[a], keys[b]);
-    return descending ? c > 0 : c < 0;
+    std::vector<std::size_t> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      if (keys[a].present != keys[b].present) return keys[a].present;  // rows without a key last
+      const int c = Compare(keys[a], keys[b]);
+      return descending ? c > 0 : c < 0;
+    });
+    return order;
   });
-
-  // The rows as they are now (cells and marks) go with their records.
-  const std::vector<RowMark> marks = w.RowMarks(list);
-  const int columns = 5;
-  std::vector<std::vector<Text>> cells(count, std::vector<Text>(columns));
-  for (std::size_t r = 0; r < count; ++r)
-    for (int c = 0; c < columns; ++c) cells[r][c] = w.GetCell(list, static_cast<int>(r), c);
-  if (shares) {
-    std::vector<UserShare> sorted;
-    sorted.reserve(count);
-    for (std::size_t r : order) sorted.push_back(std::move(s.userShares[r]));
-    s.userShares = std::move(sorted);
-  } else {
-    std::vector<SearchHit> sorted;
-    sorted.reserve(count);
-    for (std::size_t r : order) sorted.push_back(std::move(s.hits[r]));
-    s.hits = std::move(sorted);
-  }
-  const int selected = w.GetSelected(list);
-  // The rows are replaced: a check still running gives way, and marks found already are kept.
-  if (app.rowsReplacing) app.rowsReplacing(app);
-  w.DeleteAllRows(list);
-  const unsigned generation = w.RowsGeneration(list);
-  bool unchecked = false;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t from = order[i];
-    const int row = w.AppendRow(list);
-    for (int c = 0; c < columns; ++c) w.SetCell(list, row, c, cells[from][c]);
-    const RowMark mark = from < marks.size() ? marks[from] : RowMark::None;
-    if (mark != RowMark::None) w.MarkRow(list, row, mark, generation);
-    unchecked = unchecked || mark == RowMark::None;
-  }
-  // The selection stays on its record.
-  if (selected >= 0) {
-    const auto at = std::find(order.begin(), order.end(), static_cast<std::size_t>(selected));
-    if (at != order.end()) w.SetSelected(list, static_cast<int>(at - order.begin()));
-  }
-  // Rows the check had not reached yet are checked now (the whole list again: it is short).
-  if (unchecked && app.rowsListed) app.rowsListed(app);
-  s.sortColumn = column;
-  s.sortDescending = descending;
-  w.SetSortIndicator(list, column, descending);
-  if (filtered) ApplyResultFilter(app);
+  app.search.sortColumn = column;
+  app.search.sortDescending = descending;
+  app.window.SetSortIndicator(Text(kResultList), column, descending);
 }
 
 void ResultListHeaderClicked(App& app, int column) {
