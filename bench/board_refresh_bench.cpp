@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_clock.h"
 #include "app/app.h"
 #include "board/board_format.h"
 #include "board/board_pages.h"
@@ -34,20 +35,10 @@ extern char** environ;
 
 namespace {
 
+using sarvoke::bench::Median;
+using sarvoke::bench::NowSeconds;
+
 constexpr int kEntries = 10000;
-
-// <chrono> does not compile under the project's code page flag, so the clock is read directly.
-double NowSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // Runs the command with its standard output to `out`; false when it could not be run or failed.
 bool Run(std::vector<std::string> args, const char* out = "/dev/null") {

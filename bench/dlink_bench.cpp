@@ -18,24 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "bench_clock.h"
 #include "lab_server.h"
 
 extern char** environ;
 
 namespace {
 
-// <chrono> does not compile under the project's code page flag, so the clock is read directly.
-double NowSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using sarvoke::bench::Median;
+using sarvoke::bench::NowSeconds;
 
 std::string ProgramPath() {
   char buffer[4096];

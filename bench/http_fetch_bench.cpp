@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_clock.h"
 #include "net/http_fetch.h"
 #include "support/raw_http_server.h"
 
@@ -22,11 +23,8 @@ extern char** environ;
 
 namespace {
 
-double NowSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
+using sarvoke::bench::Median;
+using sarvoke::bench::NowSeconds;
 
 // Runs `curl -s -o /dev/null URL`; false when it could not be run or failed.
 bool RunCurl(const std::string& url) {
@@ -37,12 +35,6 @@ bool RunCurl(const std::string& url) {
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 }  // namespace

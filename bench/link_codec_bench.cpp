@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_clock.h"
 #include "platform/event_pump.h"
 #include "share/link_codecs.h"
 
@@ -28,18 +29,8 @@ extern char** environ;
 
 namespace {
 
-// <chrono> does not compile under the project's code page flag, so the clock is read directly.
-double NowSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using sarvoke::bench::Median;
+using sarvoke::bench::NowSeconds;
 
 // Runs `base64 -d FILE` with its output to `out`; false when it could not be run or failed.
 bool RunBase64Decode(const std::string& file, const char* out = "/dev/null") {

@@ -17,11 +17,15 @@
 #include <vector>
 
 #include "app/app.h"
+#include "bench_clock.h"
 #include "check_bench_lab.h"
 #include "share/direct_link.h"
 #include "share/liveness_check.h"
 
 namespace {
+
+using sarvoke::bench::Median;
+using sarvoke::bench::NowSeconds;
 
 constexpr int kRows = sarvoke::bench::kCheckBenchRows;
 constexpr int kPageDelayMs = sarvoke::bench::kCheckBenchPageDelayMs;
@@ -76,11 +80,6 @@ Round CheckOnce(sarvoke::App& app, PostedChanges& changes) {
       return r;
     }
   }
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 }  // namespace

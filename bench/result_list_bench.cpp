@@ -12,25 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "bench_clock.h"
 #include "app/app.h"
 #include "search/result_filter.h"
 #include "search/result_sort.h"
 
 namespace {
 
+using sarvoke::bench::Median;
+using sarvoke::bench::NowSeconds;
+
 using namespace sarvoke;
-
-double NowSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // A list of `rows` hits of mixed kinds, sizes, times and marks, in the site's order.
 void Fill(App& app, int rows) {

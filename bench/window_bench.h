@@ -17,15 +17,12 @@
 #include <string>
 
 #include "app/app.h"
+#include "bench_clock.h"
 #include "gui/main_frame.h"
 
 namespace sarvoke::bench {
 
-inline double WallSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec + t.tv_nsec / 1e9;
-}
+inline double WallSeconds() { return NowSeconds(); }
 
 class WindowBenchApp : public wxApp {
  public:
