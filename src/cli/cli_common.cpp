@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "cli/cli_search.h"
 #include "net/endpoints.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "search/result_filter.h"
 #include "search/result_sort.h"
@@ -40,8 +41,8 @@ std::string UseEndpointsFile(const std::string& path) {
 }
 
 std::shared_ptr<App> CreateHeadlessApp(const std::string& saveAnswer) {
-  const char* runDir = std::getenv("SARVOKE_RUN_DIRECTORY");
-  auto app = CreateApp(runDir && *runDir ? runDir : SettingsFolder());
+  const std::string runDir = EnvironmentValue("SARVOKE_RUN_DIRECTORY");
+  auto app = CreateApp(!runDir.empty() ? runDir : SettingsFolder());
   auto view = AttachHeadlessView(app->window, [](const Text& message) {
     std::fprintf(stderr, "%s\n", TerminalSafe(AnsiToUtf8(message), true).c_str());
   });

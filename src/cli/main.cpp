@@ -50,10 +50,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "sarvoke: %s\n", sarvoke::TerminalSafe(problem).c_str());
       return 2;
     }
-    // putenv keeps the entry itself, and is what every C library here has.
-    static std::string entry;
-    entry = std::string("SARVOKE_ENDPOINTS=") + argv[2];
-    putenv(entry.data());
+    sarvoke::SetEnvironmentValue("SARVOKE_ENDPOINTS", argv[2]);
   } else if (argc >= 2) {
     return sarvoke::GeneralUsageError("unknown command " + sarvoke::TerminalSafe(argv[1]));
   }

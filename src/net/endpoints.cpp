@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "text/code_page.h"
@@ -92,8 +93,8 @@ Environment& FromEnvironment() {
   static Environment env = [] {
     Environment e;
     e.endpoints = DefaultEndpoints();
-    const char* file = std::getenv("SARVOKE_ENDPOINTS");
-    if (file && *file) e.problem = ReadEndpointsFile(file, e.endpoints);
+    const std::string file = EnvironmentValue("SARVOKE_ENDPOINTS");
+    if (!file.empty()) e.problem = ReadEndpointsFile(file, e.endpoints);
     return e;
   }();
   return env;

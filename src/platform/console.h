@@ -22,6 +22,13 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // no line-end translation. Call once, first in main; elsewhere there is nothing to do.
 void UseConsoleForOutput();
 
+// An environment variable's value in UTF-8, "" when it is not set. Windows keeps the environment in
+// UTF-16 and hands getenv its ANSI code page form, which cannot carry every folder's name; read here as
+// UTF-16.
+std::string EnvironmentValue(const char* name);
+// Sets one (UTF-8) for this process and the programs it starts.
+void SetEnvironmentValue(const char* name, const std::string& utf8);
+
 // Runs the program `path` (UTF-8, without the system's suffix for programs, ".exe" on Windows) with `args`
 // in place of this one. Where the system can, this process becomes it (exec) and the call returns only on
 // failure; on Windows it starts as a process of its own, the call returns true, and the caller ends. On

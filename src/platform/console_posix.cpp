@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace sarvoke {
@@ -13,6 +14,13 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 
 // Terminals take UTF-8 as it is.
 void UseConsoleForOutput() {}
+
+std::string EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+void SetEnvironmentValue(const char* name, const std::string& utf8) { setenv(name, utf8.c_str(), 1); }
 
 bool RunProgramInstead(const std::string& path, const std::vector<std::string>& args, std::string& why) {
   std::vector<char*> argv{const_cast<char*>(path.c_str())};

@@ -164,6 +164,22 @@ std::wstring QuotedArgument(const std::wstring& arg) {
 
 }  // namespace
 
+std::string EnvironmentValue(const char* name) {
+  const std::wstring wide = Wide(name);
+  const DWORD n = GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
+  if (n == 0) return "";
+  std::wstring value(n, L'\0');
+  const DWORD got = GetEnvironmentVariableW(wide.c_str(), value.data(), n);
+  value.resize(got < n ? got : 0);
+  return Utf8(value);
+}
+
+void SetEnvironmentValue(const char* name, const std::string& utf8) {
+  // Both copies: the system's, which started programs inherit, and the C runtime's.
+  SetEnvironmentVariableW(Wide(name).c_str(), Wide(utf8).c_str());
+  _wputenv_s(Wide(name).c_str(), Wide(utf8).c_str());
+}
+
 bool RunProgramInstead(const std::string& path, const std::vector<std::string>& args, std::string& why) {
   const std::wstring program = Wide(path + ".exe");
   std::wstring commandLine = QuotedArgument(program);
