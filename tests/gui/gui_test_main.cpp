@@ -1,4 +1,5 @@
-// The window tests' main: the tests run inside the toolkit's message loop, as the program's handlers do.
+// The window tests' helpers and main: the tests run inside the toolkit's message loop, as the program's
+// handlers do.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "gui_test_support.h"
+#include "tests_in_loop.h"
 
 namespace sarvoke::test {
 
@@ -102,33 +104,4 @@ WindowManager::~WindowManager() {
 
 }  // namespace sarvoke::test
 
-namespace {
-
-class TestApp : public wxApp {
- public:
-  bool OnInit() override {
-    SetExitOnFrameDelete(false);  // each test closes its own window
-    return true;
-  }
-};
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-  wxApp::SetInstance(new TestApp);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "window tests: the toolkit could not start (no display?)\n");
-    return 1;
-  }
-  int result = 1;
-  wxTheApp->CallAfter([&] {
-    result = RUN_ALL_TESTS();
-    wxTheApp->ExitMainLoop();
-  });
-  wxTheApp->OnRun();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return result;
-}
+int main(int argc, char** argv) { return sarvoke::test::RunTestsInsideTheLoop(argc, argv); }

@@ -23,6 +23,7 @@
 #include "net/endpoints.h"
 #include "platform/url_opener.h"
 #include "support/test_folders.h"
+#include "tests_in_loop.h"
 
 namespace sarvoke {
 namespace {
@@ -159,33 +160,4 @@ TEST_F(WindowsWindow, TheBoardTabShowsTheLabsBoard) {
 }  // namespace
 }  // namespace sarvoke
 
-namespace {
-
-class TestApp : public wxApp {
- public:
-  bool OnInit() override {
-    SetExitOnFrameDelete(false);  // each test closes its own window
-    return true;
-  }
-};
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-  wxApp::SetInstance(new TestApp);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "window tests: the toolkit could not start\n");
-    return 1;
-  }
-  int result = 1;
-  wxTheApp->CallAfter([&] {
-    result = RUN_ALL_TESTS();
-    wxTheApp->ExitMainLoop();
-  });
-  wxTheApp->OnRun();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return result;
-}
+int main(int argc, char** argv) { return sarvoke::test::RunTestsInsideTheLoop(argc, argv); }
