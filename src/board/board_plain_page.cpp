@@ -31,29 +31,32 @@ Text EntryBorderColor(std::string_view stylesheet) {
   return color.empty() ? fallback : Text(color);
 }
 
-void ReplaceAll(Text& text, std::string_view find, std::string_view with) {
-  for (auto at = text.find(find); at != Text::npos; at = text.find(find, at + with.size()))
-    text.replace(at, find.size(), with);
-}
-
 }  // namespace
 
 Text BoardPageWithoutStylesheet(std::string_view page, std::string_view stylesheet) {
   const Text border = EntryBorderColor(stylesheet);
-  Text out(page);
-  ReplaceAll(out, "<body>", "<body bgcolor=\"#FFFFFF\" text=\"#222222\" link=\"#21759B\">");
+  const Text entryOpen =
+      "<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td height=\"5\"></td></tr></table>"
+      "<table width=\"100%\" cellspacing=\"0\" cellpadding=\"1\" bgcolor=\"" +
+      border +
+      "\"><tr><td><table width=\"100%\" cellspacing=\"0\" cellpadding=\"4\" bgcolor=\"#FFFFFF\"><tr><td>";
   // The lists only group the entries; list-style none draws neither numbers nor bullets. The divisions
   // only carry the classes: without them the entries' text starts at the box's top, as with the
   // stylesheet, rather than a paragraph's space below it.
-  for (const std::string_view tag : {"<ol class=\"commentlist\">", "</ol>", "<ul class=\"children\">", "</ul>",
-                                     "<div class=\"comment-body\">", "<div class=\"commenttext\">", "</div>"})
-    ReplaceAll(out, tag, "");
-  ReplaceAll(out, "<li id=\"comment-253\">",
-             "<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td height=\"5\"></td></tr></table>"
-             "<table width=\"100%\" cellspacing=\"0\" cellpadding=\"1\" bgcolor=\"" +
-                 border +
-                 "\"><tr><td><table width=\"100%\" cellspacing=\"0\" cellpadding=\"4\" bgcolor=\"#FFFFFF\"><tr><td>");
-  ReplaceAll(out, "</li>", "</td></tr></table></td></tr></table>");
+  Text out = MultiReplace(page,
+                          {{"<ol class=\"commentlist\">", ""},
+                           {"</ol>", ""},
+                           {"<ul class=\"children\">", ""},
+                           {"</ul>", ""},
+                           {"<div class=\"comment-body\">", ""}},
+                          -1, 1, true);
+  out = MultiReplace(out,
+                     {{"<div class=\"commenttext\">", ""},
+                      {"</div>", ""},
+                      {"<body>", "<body bgcolor=\"#FFFFFF\" text=\"#222222\" link=\"#21759B\">"},
+                      {"<li id=\"comment-253\">", entryOpen},
+                      {"</li>", "</td></tr></table></td></tr></table>"}},
+                     -1, 1, true);
   return out;
 }
 

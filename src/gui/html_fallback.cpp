@@ -18,6 +18,7 @@
 #include "platform/read_url.h"
 #include "platform/threads.h"
 #include "text/code_page.h"
+#include "text/html_entities.h"
 
 namespace sarvoke {
 namespace {
@@ -102,7 +103,6 @@ HtmlFallback::HtmlFallback(wxWindow* parent, const wxString& name, const wxPoint
 
 void HtmlFallback::ShowFile(const std::string& path) {
   Bytes bytes, css;
-  path_ = path;
   if (!ReadWholeFile(path, bytes)) {
     page_.clear();
     shown_.clear();
@@ -123,11 +123,8 @@ void HtmlFallback::ShowFile(const std::string& path) {
   wxWeakRef<HtmlFallback> self(this);
   StartThread([self, wanted] {
     for (const std::string& address : wanted) {
-      // The address is the page's text: HTML's &amp; stands for &.
-      std::string url = address;
-      for (auto at = url.find("&amp;"); at != std::string::npos; at = url.find("&amp;", at + 1))
-        url.replace(at, 5, "&");
-      wxImage image = DecodeSafely(ReadUrl(url, kPictureDeadlineMs));
+      // The address is the page's text, where HTML writes & as &amp;.
+      wxImage image = DecodeSafely(ReadUrl(DecodeHtmlEntities(address), kPictureDeadlineMs));
       if (!wxTheApp) return;
       wxTheApp->CallAfter([self, address, image] {
         static int next = 0;

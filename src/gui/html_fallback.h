@@ -24,7 +24,6 @@ class HtmlFallback : public wxHtmlWindow {
   void Render();
 
   std::string page_;  // UTF-8, as the HTML window shows it
-  std::string path_;
   std::string shown_;
 };
 
