@@ -1,9 +1,7 @@
 // The search against the lab: how much of one search is reading the page, and how the whole
-// `sarvoke search` process compares with curl fetching the same address.
+// `sarvoke search` process compares with curl fetching the same address (and each one's start alone).
 //   search_bench [ROUNDS]
-#include <time.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,42 +12,17 @@
 #include "app/app.h"
 #include "lab_server.h"
 #include "net/endpoints.h"
+#include "process_race.h"
 #include "search/result_parser.h"
 #include "search/search_request.h"
 #include "text/code_page.h"
 
-namespace {
-
-// <chrono> does not compile under the project's code page flag, so the clock is read directly.
-struct Clock {
-  using time_point = double;
-  static double now() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
-  }
-};
-double Seconds(double a, double b) { return b - a; }
-
-double TimeCommand(const std::string& command, int rounds) {
-  const auto t0 = Clock::now();
-  for (int i = 0; i < rounds; ++i)
-    if (std::system(command.c_str()) == -1) return -1;
-  return Seconds(t0, Clock::now()) / rounds;
-}
-
-std::string ProgramPath() {
-  char buffer[4096];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  std::string self(buffer, n > 0 ? n : 0);
-  // build/bench/search_bench -> build/src/cli/sarvoke
-  return std::filesystem::path(self).parent_path().parent_path() / "src/cli/sarvoke";
-}
-
-}  // namespace
+using sarvoke::bench::NowSeconds;
+using sarvoke::bench::ProgramPath;
+using sarvoke::bench::Race;
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::atoi(argv[1]) : 20;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
   // A catalogue of 120 shares that all match the word; the lab reads it as UTF-8.
   const std::string catalogue = "/tmp/sarvoke-bench-catalogue.tsv";
   {
@@ -79,13 +52,13 @@ int main(int argc, char** argv) {
   double parse = 0, whole = 0;
   std::size_t rows = 0;
   for (int i = 0; i < rounds; ++i) {
-    const auto t0 = Clock::now();
+    const double t0 = NowSeconds();
     sarvoke::RunSearch(*app);
-    const auto t1 = Clock::now();
+    const double t1 = NowSeconds();
     sarvoke::ParseResultsPage(*app);
-    const auto t2 = Clock::now();
-    whole += Seconds(t0, t1);
-    parse += Seconds(t1, t2);
+    const double t2 = NowSeconds();
+    whole += t1 - t0;
+    parse += t2 - t1;
     rows = app->window.RowCount("超级列表框1");
   }
   parse /= rounds;
@@ -99,14 +72,22 @@ int main(int argc, char** argv) {
   lab.WriteEndpointsFile(endpoints);
   const std::string address = "http://" + lab.SearchEngineHost() + "/s?q1=site%3A%28" +
                               lab.ShareSiteDomain() + "%29%20bench%20-&rn=100&ie=utf-8";
-  const std::string sarvoke = "SARVOKE_RUN_DIRECTORY=/tmp '" + ProgramPath() + "' search --endpoints " +
-                              endpoints + " --size 100 --blocked '' bench >/dev/null";
-  const std::string curl = "curl -s -o /dev/null '" + address + "'";
-  const double tSarvoke = TimeCommand(sarvoke, rounds), tCurl = TimeCommand(curl, rounds);
-  std::printf("whole process, %d rounds\n", rounds);
-  std::printf("  sarvoke search               %8.3f ms\n", tSarvoke * 1e3);
-  std::printf("  curl, same address           %8.3f ms\n", tCurl * 1e3);
-  std::printf("  ratio sarvoke/curl           %8.2f\n", tSarvoke / tCurl);
+  // The settings file is looked for in /tmp, so that a build folder's own settings change nothing.
+  setenv("SARVOKE_RUN_DIRECTORY", "/tmp", 1);
+  const auto search =
+      Race({ProgramPath(), "search", "--endpoints", endpoints, "--size", "100", "--blocked", "", "bench"},
+           {"curl", "-s", "-o", "/dev/null", address}, rounds);
+  // What each pays to start: a run that prints its version and fetches nothing.
+  const auto start = Race({ProgramPath(), "--version"}, {"curl", "--version"}, rounds);
+  if (!search.ok || !start.ok) return 1;
+  std::printf("whole process, median of %d rounds in turns\n", rounds);
+  std::printf("  sarvoke search               %8.3f ms\n", search.ours * 1e3);
+  std::printf("  curl, same address           %8.3f ms\n", search.peer * 1e3);
+  std::printf("  ratio sarvoke/curl           %8.2f   goal <= 1.3 %s\n", search.ours / search.peer,
+              search.ours / search.peer <= 1.3 ? "met" : "NOT met");
+  std::printf("  sarvoke --version            %8.3f ms\n", start.ours * 1e3);
+  std::printf("  curl --version               %8.3f ms\n", start.peer * 1e3);
+  std::printf("  ratio                        %8.2f\n", start.ours / start.peer);
   lab.Stop();
   std::filesystem::remove(catalogue);
   std::filesystem::remove(endpoints);

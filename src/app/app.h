@@ -61,6 +61,12 @@ std::shared_ptr<App> CreateApp(std::string runDirectory);
 // Binds every event of the main window to its handler.
 void BindEvents(const std::shared_ptr<App>& app);
 
+// The state for listing and resolving shares alone (the command line): the search, a sharer's shares,
+// the row actions, the dead-share check and the filter are bound; the board and the ticker are not, and
+// nothing of theirs is linked into a program that creates its state only here.
+std::shared_ptr<App> CreateListApp(std::string runDirectory);
+void BindListEvents(App& app);
+
 // The whole program: creates the state, lets `showWindowAndRunLoop` create the window (whose creation
 // event runs WindowCreated) and run the message loop, then runs ProgramExit. Returns 0.
 int ProgramStart(const std::function<void(const std::shared_ptr<App>&)>& showWindowAndRunLoop,

@@ -7,11 +7,6 @@
 #include "board/board_post.h"
 #include "board/board_refresh.h"
 #include "board/qq_identity.h"
-#include "platform/threads.h"
-#include "search/result_filter.h"
-#include "search/search_events.h"
-#include "share/liveness_check.h"
-#include "share/share_actions.h"
 #include "ticker/ticker.h"
 
 namespace sarvoke {
@@ -29,23 +24,11 @@ void BindEvents(const std::shared_ptr<App>& shared) {
   WindowModel& w = app->window;
   w.Bind(Text(kMainWindow), Event::Created, [app](int) { WindowCreated(*app); });
   w.Bind(Text(kMainWindow), Event::Destroying, [app](int) { WindowClosing(*app); });
-  w.Bind("超级列表框1", Event::RightClicked, [app](int) { ResultListRightClicked(*app); });
-  BindSearchEvents(*app);
-  BindShareEvents(*app);
+  BindListEvents(*app);
   BindBoardEvents(*app);
   BindPostEvents(*app);
   BindQqEvents(*app);
   BindTickerEvents(*app);
-  // The rows that a search lists are checked for dead shares; the rows it replaces stop being checked.
-  app->rowsReplacing = CancelRowCheck;
-  app->rowsListed = StartRowCheck;
-  // A new list is narrowed by the filter that is set before its rows are checked.
-  app->listFilled = [](App& a) {
-    if (!FilterShowsAll(a.search.filter))
-      ApplyResultFilter(a);
-    else if (a.rowsListed)
-      a.rowsListed(a);
-  };
 }
 
 int ProgramStart(const std::function<void(const std::shared_ptr<App>&)>& showWindowAndRunLoop,
@@ -73,25 +56,5 @@ void WindowCreated(App& app) {
 }
 
 void WindowClosing(App& app) { SaveSettings(app.window, app.runDirectory); }
-
-void ProgramExit(App& app) {
-  app.exiting = true;
-  app.window.SetView(WindowView{});
-  app.search = SearchState{};
-  app.resultsRegex = RegexObject();
-  // A refresh still running holds the state through its own reference; it is not waited for.
-}
-
-void ResultListRightClicked(App& app) { app.window.ShowPopupMenu(Text(kResultMenu)); }
-
-bool StartWorker(const std::shared_ptr<App>& app, std::function<void(App&)> routine) {
-  ++app->workersRunning;
-  const bool started = StartThread([app, routine = std::move(routine)] {
-    routine(*app);
-    --app->workersRunning;
-  });
-  if (!started) --app->workersRunning;
-  return started;
-}
 
 }  // namespace sarvoke

@@ -42,7 +42,7 @@ std::string UseEndpointsFile(const std::string& path) {
 
 std::shared_ptr<App> CreateHeadlessApp(const std::string& saveAnswer) {
   const std::string runDir = EnvironmentValue("SARVOKE_RUN_DIRECTORY");
-  auto app = CreateApp(!runDir.empty() ? runDir : SettingsFolder());
+  auto app = CreateListApp(!runDir.empty() ? runDir : SettingsFolder());
   auto view = AttachHeadlessView(app->window, [](const Text& message) {
     std::fprintf(stderr, "%s\n", TerminalSafe(AnsiToUtf8(message), true).c_str());
   });

@@ -1,48 +1,13 @@
 #include "text/code_page.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "text/code_page_table.h"
 
 namespace sarvoke {
-namespace {
 
-// Unicode (the Basic Multilingual Plane) -> code page 936: the character's bytes, lead byte high; 0 where
-// the code page has none. Where two byte sequences read as one code point, the first one is written.
-struct EncodeTable {
-  std::array<std::uint16_t, 0x10000> bytes{};
-};
-
-std::unique_ptr<EncodeTable> BuildEncodeTable() {
-  auto table = std::make_unique<EncodeTable>();
-  const CodePage936Table& d = CodePage936Decoding();
-  for (int b = 0x80; b <= 0xFF; ++b) {
-    const wchar_t c = d.high[b - 0x80];
-    if (c != kReplacement && c < 0x10000 && !table->bytes[c]) table->bytes[c] = static_cast<std::uint16_t>(b);
-  }
-  for (int lead = 0x81; lead <= 0xFE; ++lead) {
-    for (int trail = 0x40; trail <= 0xFE; ++trail) {
-      const wchar_t c = d.pairs[(lead - 0x81) * 256 + trail];
-      if (c != kReplacement && c >= 0x80 && c < 0x10000 && !table->bytes[c])
-        table->bytes[c] = static_cast<std::uint16_t>(lead << 8 | trail);
-    }
-  }
-  return table;
-}
-
-const EncodeTable& Encoding() {
-  static const std::unique_ptr<EncodeTable> table = BuildEncodeTable();
-  return *table;
-}
-
-}  // namespace
-
-const CodePage936Table& CodePage936Decoding() {
-  static const std::unique_ptr<CodePage936Table> table = ReadCodePage936Table();
-  return *table;
-}
+const CodePage936Table& CodePage936Decoding() { return SystemCodePage936Table(); }
 
 void AppendUtf8(char32_t cp, Text& out) {
   if (cp < 0x80) {
@@ -66,9 +31,9 @@ Text Utf8ToAnsiText(std::string_view s) {
   Text out;
   if (s.empty()) return out;
   out.reserve(s.size());
-  const EncodeTable& table = Encoding();
+  const CodePage936Encoding& table = SystemCodePage936Encoding();
   auto put = [&](char32_t cp) {
-    const std::uint16_t b = cp < 0x10000 ? table.bytes[cp] : 0;
+    const std::uint16_t b = cp < 0x10000 ? table[cp] : 0;
     if (!b) {
       out.push_back('?');
     } else if (b > 0xFF) {

@@ -4,7 +4,7 @@
 // They behave as the Windows converters the program was written against: a byte sequence that is not
 // UTF-8 becomes U+FFFD (one per maximal invalid subsequence), a character that code page 936 lacks
 // becomes "?", and a byte sequence that is not code page 936 becomes "?" when read as code page 936.
-// Both directions go through one table of the code page, read from iconv once, on first use.
+// Both directions go through one table of the code page (code_page_table.h).
 #pragma once
 
 #include <array>
@@ -20,7 +20,7 @@ struct CodePage936Table {
   std::array<wchar_t, 126 * 256> pairs;
   std::array<wchar_t, 128> high;
 };
-// The table, built on first use (safe from any thread).
+// The table (safe from any thread).
 const CodePage936Table& CodePage936Decoding();
 
 // Code page 936 text -> its UTF-8 bytes.

@@ -1,6 +1,8 @@
 // The code page's table as Windows' own converter reads it.
 #include <windows.h>
 
+#include <memory>
+
 #include "text/code_page_table.h"
 
 namespace sarvoke {
@@ -13,9 +15,7 @@ wchar_t DecodeOne(const char* bytes, int length) {
   return n == 1 ? out[0] : kReplacement;
 }
 
-}  // namespace
-
-std::unique_ptr<CodePage936Table> ReadCodePage936Table() {
+std::unique_ptr<CodePage936Table> ReadTable() {
   auto table = std::make_unique<CodePage936Table>();
   table->pairs.fill(kReplacement);
   table->high.fill(kReplacement);
@@ -32,6 +32,24 @@ std::unique_ptr<CodePage936Table> ReadCodePage936Table() {
     table->high[b - 0x80] = DecodeOne(&one, 1);
   }
   return table;
+}
+
+std::unique_ptr<CodePage936Encoding> EncodingOf(const CodePage936Table& d) {
+  auto e = std::make_unique<CodePage936Encoding>();
+  FillCodePage936Encoding(d, *e);
+  return e;
+}
+
+}  // namespace
+
+const CodePage936Table& SystemCodePage936Table() {
+  static const std::unique_ptr<CodePage936Table> table = ReadTable();
+  return *table;
+}
+
+const CodePage936Encoding& SystemCodePage936Encoding() {
+  static const std::unique_ptr<CodePage936Encoding> encoding = EncodingOf(SystemCodePage936Table());
+  return *encoding;
 }
 
 }  // namespace sarvoke
