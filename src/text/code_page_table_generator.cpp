@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
   }
   std::fprintf(out,
                "// Code page 936 as this system's iconv reads it, written by code_page_table_generator.\n");
+  std::fprintf(out, "#pragma once\n#include \"text/code_page_table.h\"\n");
   std::fprintf(out, "namespace sarvoke::generated {\n");
   std::fprintf(out, "constexpr CodePage936Table kTable = {\n");
   WriteArray(out, "", table->pairs);
