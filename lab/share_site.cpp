@@ -237,7 +237,22 @@ void WaitAsStalled(const Share& s, const SharePageCounts& counts) {
   }
 }
 
+// One piece of the slow file from `offset`, after a pause; false (the end of the answer) once the client
+// has gone or the site stops.
+bool SendSlowPiece(const SharePageCounts& counts, std::size_t offset, std::size_t length,
+                   httplib::DataSink& sink) {
+  for (int waited = 0; waited < kSlowFilePauseMs; waited += 10) {
+    if (counts.stopping || !sink.is_writable()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::string piece(std::min(length, kSlowFilePiece), '\0');
+  for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = SlowFileByte(offset + i);
+  return sink.write(piece.data(), piece.size());
+}
+
 }  // namespace
+
+char SlowFileByte(std::size_t offset) { return static_cast<char>('a' + offset % 26); }
 
 bool IsStalledKind(const std::string& kind) { return kind == "stalled" || kind.rfind("stalled:", 0) == 0; }
 
@@ -441,6 +456,16 @@ void AddShareSiteRoutes(httplib::Server& server, const std::vector<Share>& catal
     record(req);
     res.set_header("Content-Disposition", "attachment; filename*=UTF-8''" + PercentEncode(s->fileName));
     res.set_content(ShareFileContent(*s), "application/octet-stream");
+  });
+  // A download that lasts (see kSlowFileBytes). Ranges come from httplib, which asks from the range's start.
+  server.Get(R"(/lab/slow-file/([^/]+))", [counts, record](const httplib::Request& req,
+                                                           httplib::Response& res) {
+    record(req);
+    res.set_header("Content-Disposition", "attachment; filename*=UTF-8''" + PercentEncode(req.matches[1]));
+    res.set_content_provider(kSlowFileBytes, "application/octet-stream",
+                             [counts](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                               return SendSlowPiece(*counts, offset, length, sink);
+                             });
   });
 }
 

@@ -3,6 +3,7 @@
 // share's kind decides what the site shows of it. Every text here is UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,15 @@ struct Request;
 }  // namespace httplib
 
 namespace sarvoke::lab {
+
+// The slow file ("/lab/slow-file/NAME", saved as NAME): kSlowFilePiece bytes every kSlowFilePauseMs, so
+// that a download of it runs long enough to be watched, paused, resumed and removed (a share's file is
+// done before anything can look at it). Its byte at `offset` is SlowFileByte(offset); ranges are served,
+// as a resumed download asks for them.
+inline constexpr std::size_t kSlowFileBytes = std::size_t{4} << 20;
+inline constexpr std::size_t kSlowFilePiece = std::size_t{16} << 10;
+inline constexpr int kSlowFilePauseMs = 100;
+char SlowFileByte(std::size_t offset);
 
 // The bytes of a share's file: a header line naming the share, then a pattern that holds NUL and bytes of
 // 0x80 and above; 4096 + (share id % 997) bytes in all.
@@ -41,8 +51,9 @@ std::string SharePage(const Share& s, const std::string& shareSiteHost);
 const Share* FindShare(const std::vector<Share>& catalogue, const std::string& shareId,
                        const std::string& uk);
 
-// Registers the share site on `server`. `host` gives its host:port once bound; `record` is called with
-// every request it answers (not with those it answers 404: the server's error handler sees them).
+// Registers the share site on `server`, and the slow file. `host` gives its host:port once bound; `record`
+// is called with every request it answers (not with those it answers 404: the server's error handler sees
+// them).
 // Besides the site's pages, "/lab/share-page-counts" tells how many share page requests are being
 // answered now, the most at once so far and how many were answered, and the same of the connections that
 // asked for share pages (open from their first such request until they close):

@@ -4,7 +4,9 @@
 
 #include "app/settings.h"
 #include "platform/ini_file.h"
+#include "search/result_parser.h"
 #include "share/direct_link.h"
+#include "share/download_list.h"
 #include "share/json_text.h"
 #include "share/share_actions.h"
 #include "text/code_page.h"
@@ -20,6 +22,14 @@ constexpr std::string_view kUnauthorized = "Unauthorized";
 Text Where(const Aria2Endpoint& e) { return "（" + e.address + "）"; }
 
 Text FromUtf8(const std::string& utf8) { return Utf8ToAnsiText(utf8); }
+
+// The file name of the record at `row`, without the mark that the list puts before a suspicious one.
+Text FileNameOfRow(const App& app, int row) {
+  const SearchState& s = app.search;
+  Text name = s.listMode == ListMode::UserShares ? s.userShares[row].fileName : s.hits[row].fileName;
+  if (name.starts_with(kSuspiciousMark)) name.erase(0, kSuspiciousMark.size());
+  return name;
+}
 
 }  // namespace
 
@@ -42,32 +52,46 @@ std::vector<Text> DownloadHeaderLines(const Text& shareUrl) {
   return {"User-Agent: " + Text(kDownloadAgent), "Referer: " + referer};
 }
 
-std::string Aria2AddUriRequest(const Aria2Endpoint& endpoint, const Text& link, const std::vector<Text>& headers,
-                               const std::string& id) {
+std::string Aria2AddUriRequest(const Aria2Endpoint& endpoint, const Text& link,
+                               const std::vector<Text>& headers, const std::string& id) {
   std::string params;
   if (!endpoint.secret.empty()) params += JsonQuoted("token:" + AnsiToUtf8(endpoint.secret)) + ",";
   params += "[" + JsonQuoted(AnsiToUtf8(link)) + "],{\"header\":[";
-  for (std::size_t i = 0; i < headers.size(); ++i) params += (i ? "," : "") + JsonQuoted(AnsiToUtf8(headers[i]));
+  for (std::size_t i = 0; i < headers.size(); ++i)
+    params += (i ? "," : "") + JsonQuoted(AnsiToUtf8(headers[i]));
   params += "]}";
-  return "{\"jsonrpc\":\"2.0\",\"id\":" + JsonQuoted(id) + ",\"method\":\"aria2.addUri\",\"params\":[" + params +
-         "]}";
+  return "{\"jsonrpc\":\"2.0\",\"id\":" + JsonQuoted(id) + ",\"method\":\"aria2.addUri\",\"params\":[" +
+         params + "]}";
 }
+
+Text Aria2WrongTokenMessage(const Aria2Endpoint& endpoint) {
+  return "aria2" + Where(endpoint) +
+         "拒绝了请求：密钥不对。请在设置文件 [aria2] 一节的 RpcSecret 填写 aria2 的 --rpc-secret。";
+}
+
+Text NotAria2Message(const Aria2Endpoint& endpoint, int status) {
+  return "这个地址" + Where(endpoint) + "的回答不是 aria2 的 JSON-RPC 回答（HTTP 状态 " +
+         std::to_string(status) + "）。";
+}
+
+bool IsAria2Unauthorized(std::string_view why) { return why == kUnauthorized; }
 
 Aria2Outcome ReadAria2Answer(const Aria2Endpoint& endpoint, const HttpBatchAnswer& answer) {
   Aria2Outcome out;
   if (!answer.answered) {
-    out.message = "没有连接上 aria2" + Where(endpoint) + "：" + answer.failure +
-                  "。请确认 aria2 已经以 --enable-rpc 启动，且设置文件 [aria2] 一节的 RpcAddress 是它的地址。";
+    out.message =
+        "没有连接上 aria2" + Where(endpoint) + "：" + answer.failure +
+        "。请确认 aria2 已经以 --enable-rpc 启动，且设置文件 [aria2] 一节的 RpcAddress 是它的地址。";
     return out;
   }
   JsonValue v;
   const std::string body(answer.body.begin(), answer.body.end());
   if (!ParseJson(body, v) || v.kind != JsonValue::Kind::Object) {
-    out.message = "这个地址" + Where(endpoint) + "的回答不是 aria2 的 JSON-RPC 回答（HTTP 状态 " +
-                  std::to_string(answer.status) + "）。";
+    out.message = NotAria2Message(endpoint, answer.status);
     return out;
   }
-  if (const JsonValue* gid = v.Member("result"); gid && gid->kind == JsonValue::Kind::String && !gid->text.empty()) {
+  if (const JsonValue* gid = v.Member("result");
+      gid && gid->kind == JsonValue::Kind::String && !gid->text.empty()) {
     out.accepted = true;
     out.gid = FromUtf8(gid->text);
     out.message = "aria2 已接受下载任务，任务编号：" + out.gid;
@@ -76,34 +100,55 @@ Aria2Outcome ReadAria2Answer(const Aria2Endpoint& endpoint, const HttpBatchAnswe
   const JsonValue* error = v.Member("error");
   const JsonValue* reason = error ? error->Member("message") : nullptr;
   const std::string why = reason && reason->kind == JsonValue::Kind::String ? reason->text : std::string();
-  if (why == kUnauthorized) {
-    out.message = "aria2" + Where(endpoint) +
-                  "拒绝了请求：密钥不对。请在设置文件 [aria2] 一节的 RpcSecret 填写 aria2 的 --rpc-secret。";
+  if (IsAria2Unauthorized(why)) {
+    out.message = Aria2WrongTokenMessage(endpoint);
   } else {
     out.message = "aria2 没有接受下载任务：" + (why.empty() ? Text("（没有说明原因）") : FromUtf8(why));
   }
   return out;
 }
 
-Aria2Outcome SendToAria2(const Aria2Endpoint& endpoint, const Text& link, const std::vector<Text>& headers) {
+std::string NextAria2RequestId() {
   static std::atomic<unsigned> requestNumber{0};
+  return "sarvoke-" + std::to_string(++requestNumber);
+}
+
+HttpBatchAnswer CallAria2(const Aria2Endpoint& endpoint, const std::string& body, long timeoutMs) {
   HttpBatchRequest request;
   request.url = endpoint.address;
   request.agent = "Sarvoke";
   request.headers = {"Content-Type: application/json"};
-  const std::string body =
-      Aria2AddUriRequest(endpoint, link, headers, "sarvoke-" + std::to_string(++requestNumber));
   request.postBody = Bytes(body.begin(), body.end());
   // A JSON-RPC endpoint answers where it is asked; the token is never carried anywhere else.
   request.followRedirects = false;
   HttpBatchOptions options;
   options.maxConnections = 1;
-  options.timeoutMs = kAria2TimeoutMs;
+  options.timeoutMs = timeoutMs;
   options.maxBodyBytes = 1 << 20;
   HttpBatchAnswer answer;
   answer.failure = "没有回答";
   RunHttpBatch({request}, options, {}, [&](std::size_t, const HttpBatchAnswer& a) { answer = a; });
-  return ReadAria2Answer(endpoint, answer);
+  return answer;
+}
+
+Aria2Outcome SendToAria2(const Aria2Endpoint& endpoint, const Text& link, const std::vector<Text>& headers) {
+  const std::string body = Aria2AddUriRequest(endpoint, link, headers, NextAria2RequestId());
+  return ReadAria2Answer(endpoint, CallAria2(endpoint, body, kAria2TimeoutMs));
+}
+
+Aria2Outcome HandToAria2(const std::string& runDirectory, const Aria2Endpoint& endpoint, const Text& link,
+                         const Text& shareUrl, const Text& fileName) {
+  Aria2Outcome out = SendToAria2(endpoint, link, DownloadHeaderLines(shareUrl));
+  if (!out.accepted) return out;
+  HandedDownload handed;
+  handed.gid = out.gid;
+  handed.name = fileName;
+  handed.shareUrl = shareUrl;
+  handed.handedAt = NowSeconds();
+  out.listed = RecordHandedDownload(runDirectory, handed);
+  if (!out.listed)
+    out.message += "\n（未能记入下载列表“" + Utf8ToAnsiText(DownloadListPath(runDirectory)) + "”。）";
+  return out;
 }
 
 void MenuAria2Download(App& app) {
@@ -111,8 +156,9 @@ void MenuAria2Download(App& app) {
   if (row < 0) return;
   const Text link = ResolveRowLinkOrSay(app, row);
   if (link.empty()) return;
-  const Text page = ShareUrlOfRow(app, row);
-  app.window.MessageBox(SendToAria2(LoadAria2Endpoint(app.runDirectory), link, DownloadHeaderLines(page)).message);
+  const Aria2Outcome outcome = HandToAria2(app.runDirectory, LoadAria2Endpoint(app.runDirectory), link,
+                                           ShareUrlOfRow(app, row), FileNameOfRow(app, row));
+  app.window.MessageBox(outcome.message);
 }
 
 }  // namespace sarvoke
