@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/cli_common.h"
+#include "cli/cli_downloads.h"
 #include "share/aria2_download.h"
 #include "share/direct_link.h"
 #include "share/share_actions.h"
@@ -46,18 +47,18 @@ int PrintConverted(const Printer& p, const Text& page, int kind) {
 }
 
 // The direct link of `page` goes to the daemon of the settings file, or of the options; prints its
-// download id, or the message.
+// download id, or the message. What aria2 takes joins the downloads list (sarvoke downloads); when the
+// list cannot be written the id is still printed, and standard error says so.
 int SendDirectLinkToAria2(const Printer& p, const LinkOptions& o, const Text& page) {
   ShareState state = ShareState::Unread;
   const Text link = ResolveDirectLink(page, &state);
   if (!IsUsableDirectLink(link)) return p.Fail(link.empty() ? NoLinkMessage(state) : Text(kNoDirectLink));
-  auto app = CreateHeadlessApp();
-  Aria2Endpoint endpoint = LoadAria2Endpoint(app->runDirectory);
-  ProgramExit(*app);
-  if (o.haveAria2Address) endpoint.address = Utf8ToAnsiText(o.aria2Address);
-  if (o.haveAria2Secret) endpoint.secret = Utf8ToAnsiText(o.aria2Secret);
-  const Aria2Outcome outcome = SendToAria2(endpoint, link, DownloadHeaderLines(page));
+  const CommandLineAria2 aria2 = FindCommandLineAria2(o.haveAria2Address ? &o.aria2Address : nullptr,
+                                                      o.haveAria2Secret ? &o.aria2Secret : nullptr);
+  // The share page's file name is not read here: the list takes aria2's.
+  const Aria2Outcome outcome = HandToAria2(aria2.runDirectory, aria2.endpoint, link, page, "");
   if (!outcome.accepted) return p.Fail(outcome.message);
+  if (!outcome.listed) std::fprintf(stderr, "%s\n", TerminalSafe(AnsiToUtf8(outcome.message), true).c_str());
   return p.Print(outcome.gid);
 }
 

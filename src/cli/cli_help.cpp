@@ -1,11 +1,13 @@
 #include "cli/cli_help.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
 #include "app/settings.h"
 #include "cli/cli_common.h"
 #include "cli/cli_dlink.h"
+#include "cli/cli_downloads.h"
 #include "cli/cli_link.h"
 #include "cli/cli_search.h"
 #include "cli/cli_shares.h"
@@ -31,8 +33,8 @@ const CommandHelp kHelpHelp = {
 };
 
 const SubCommand kSubCommands[] = {
-    {SearchCommand, &kSearchHelp},    {SharesCommand, &kSharesHelp}, {LinkCommand, &kLinkHelp},
-    {DirectLinkCommand, &kDlinkHelp}, {HelpCommand, &kHelpHelp},
+    {SearchCommand, &kSearchHelp},    {SharesCommand, &kSharesHelp},       {LinkCommand, &kLinkHelp},
+    {DirectLinkCommand, &kDlinkHelp}, {DownloadsCommand, &kDownloadsHelp}, {HelpCommand, &kHelpHelp},
 };
 
 // The window's line comes first: it is what the program does without a command.
@@ -81,10 +83,13 @@ int UsageError(const CommandHelp& help, const std::string& why) {
 }
 
 int PrintGeneralHelp() {
+  // The summaries line up behind the longest name.
+  std::size_t width = 0;
+  for (const SubCommand& c : kSubCommands) width = std::max(width, Utf8(c.help->name).size() + 2);
   std::string commands;
   for (const SubCommand& c : kSubCommands) {
     std::string name(Utf8(c.help->name));
-    name.resize(8, ' ');
+    name.resize(width, ' ');
     commands += "  " + name + std::string(Utf8(c.help->summary)) + "\n";
   }
   std::printf(

@@ -43,7 +43,8 @@ struct SubCommand {
   const CommandHelp* help;
 };
 
-// The sub-command called `name` ("search", "shares", "link", "dlink", "help"); nullptr for any other.
+// The sub-command called `name` ("search", "shares", "link", "dlink", "downloads", "help"); nullptr for any
+// other.
 const SubCommand* FindSubCommand(const std::string& name);
 
 }  // namespace sarvoke

@@ -1,5 +1,5 @@
-// The program: with no sub-command it opens the window; the sub-commands (search, shares, link, dlink; help)
-// run the same core headlessly.
+// The program: with no sub-command it opens the window; the sub-commands (search, shares, link, dlink,
+// downloads; help) run the same core headlessly.
 //
 // The window is its own program beside this one (sarvoke-window), started in place of this process: the
 // toolkit's libraries take longer to load than a whole search, so the command line does not link them.
