@@ -401,7 +401,7 @@ TEST_F(CommandLine, HelpForACommandThatDoesNotExist) {
   const ProcessResult r = Sarvoke("help frobnicate");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "sarvoke: no command frobnicate (the commands: search, shares, link, dlink, help)\n");
+  EXPECT_EQ(r.err, "sarvoke: no command frobnicate (the commands: search, shares, link, dlink, downloads, help)\n");
 }
 
 // An option on a command's list that its reader has no branch for would be refused as unknown.
