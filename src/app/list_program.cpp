@@ -24,11 +24,14 @@ void BindListEvents(App& app) {
   app.window.Bind("超级列表框1", Event::RightClicked, [a](int) { ResultListRightClicked(*a); });
   BindSearchEvents(app);
   BindShareEvents(app);
+  BindFilterEvents(app);
   // The rows that a search lists are checked for dead shares; the rows it replaces stop being checked.
   app.rowsReplacing = CancelRowCheck;
   app.rowsListed = StartRowCheck;
   // A new list is narrowed by the filter that is set before its rows are checked.
   app.listFilled = [](App& s) {
+    // Rows of a new list that the check finds gone are hidden as they are found.
+    if (s.search.filter.hideDead) s.window.SetTimerPeriod(Text(kFilterTimer), 500);
     if (!FilterShowsAll(s.search.filter))
       ApplyResultFilter(s);
     else if (s.rowsListed)

@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "search/result_filter.h"
+
 namespace sarvoke {
 namespace {
 
@@ -38,7 +40,10 @@ std::vector<Control> MainWindowControls() {
   v.push_back(links);
 
   v.push_back(Make("标签1", K::Label, s, 8, 32, 96, 24, "欲搜索的文件名:"));
-  v.push_back(Make("编辑框1", K::EditBox, s, 104, 32, 120, 24));
+  // The search box offers the words searched for before (search_history.h).
+  Control word = Make("编辑框1", K::EditBox, s, 104, 32, 120, 24);
+  word.dropDown = true;
+  v.push_back(word);
   v.push_back(Make("按钮1", K::Button, s, 232, 32, 48, 24, "搜索"));
   v.push_back(Make("标签6", K::Label, s, 288, 32, 64, 24, "屏蔽关键字:"));
   v.push_back(Make("编辑框2", K::EditBox, s, 352, 32, 104, 24, kDefaultBlockedWords));
@@ -47,9 +52,25 @@ std::vector<Control> MainWindowControls() {
   sizes.items = {"10", "20", "50", "100"};
   v.push_back(sizes);
   v.push_back(Make("标签3", K::Label, s, 584, 32, 16, 24, "条"));
-  Control list = Make("超级列表框1", K::ListView, s, 8, 64, 592, 288);
+  // The list leaves its lowest rows' room to the filter row below it.
+  Control list = Make("超级列表框1", K::ListView, s, 8, 64, 592, 262);
   list.columns = {{"文件名", 238}, {"文件大小", 60}, {"分享者", 120}, {"分享时间", 111}, {"下载次数", 58}};
   v.push_back(list);
+  v.push_back(Make("标签7", K::Label, s, 8, 330, 32, 24, "类型:"));
+  Control kinds = Make(kKindChoice.data(), K::ComboBox, s, 40, 332, 72, 20);
+  for (int k = static_cast<int>(FileKind::Any); k <= static_cast<int>(FileKind::Image); ++k)
+    kinds.items.push_back(FileKindCaption(static_cast<FileKind>(k)));
+  kinds.selected = 0;
+  v.push_back(kinds);
+  v.push_back(Make("标签8", K::Label, s, 128, 330, 32, 24, "大小:"));
+  v.push_back(Make(kMinSizeBox.data(), K::EditBox, s, 160, 330, 56, 24));
+  v.push_back(Make("标签9", K::Label, s, 220, 330, 12, 24, "-"));
+  v.push_back(Make(kMaxSizeBox.data(), K::EditBox, s, 232, 330, 56, 24));
+  v.push_back(Make("标签10", K::Label, s, 292, 330, 140, 24, "(如 100M，回车生效)"));
+  v.push_back(Make(kHideDeadBox.data(), K::CheckBox, s, 472, 330, 128, 24, "隐藏失效分享"));
+  Control filterTimer = Make(kFilterTimer.data(), K::Timer, s, 0, 0, 0, 0);
+  filterTimer.visible = false;
+  v.push_back(filterTimer);
   v.push_back(Make("按钮4", K::Button, s, 8, 360, 72, 24, "下载选中"));
   v.push_back(Make("按钮5", K::Button, s, 88, 360, 72, 24, "迅雷下载"));
   v.push_back(Make("按钮6", K::Button, s, 168, 360, 72, 24, "快车下载"));
@@ -88,10 +109,20 @@ std::vector<Control> MainWindowControls() {
 
 std::vector<MenuEntry> ResultMenuEntries() {
   // The original items keep their places; the later ones follow them.
-  return {{Text(kMenuDownloadSelected)}, {""}, {Text(kMenuThunder)},         {Text(kMenuFlashget)},
-          {Text(kMenuXuanfeng)},         {""}, {Text(kMenuBrowseSharePage)}, {Text(kMenuOtherShares)},
-          {""},                          {Text(kMenuAria2)},                 {Text(kMenuCopyDirectLink)},
-          {Text(kMenuCopySharePage)},    {""},                               {Text(kMenuExportResults)}};
+  return {{Text(kMenuDownloadSelected)},
+          {""},
+          {Text(kMenuThunder)},
+          {Text(kMenuFlashget)},
+          {Text(kMenuXuanfeng)},
+          {""},
+          {Text(kMenuBrowseSharePage)},
+          {Text(kMenuOtherShares)},
+          {""},
+          {Text(kMenuAria2)},
+          {Text(kMenuCopyDirectLink)},
+          {Text(kMenuCopySharePage)},
+          {""},
+          {Text(kMenuExportResults)}};
 }
 
 Text HelpText() {

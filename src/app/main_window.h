@@ -31,6 +31,14 @@ inline constexpr std::string_view kMenuCopyDirectLink = "复制下载地址";
 inline constexpr std::string_view kMenuCopySharePage = "复制分享页地址";
 inline constexpr std::string_view kMenuExportResults = "导出结果…";
 
+// The row under the result list that narrows it (result_filter.h): the kind of file, the size range and
+// whether shares found gone are hidden; a timer hides rows the running check finds gone.
+inline constexpr std::string_view kKindChoice = "组合框2";
+inline constexpr std::string_view kMinSizeBox = "编辑框5";
+inline constexpr std::string_view kMaxSizeBox = "编辑框6";
+inline constexpr std::string_view kHideDeadBox = "选择框1";
+inline constexpr std::string_view kFilterTimer = "筛选时钟";
+
 // The blocked words a new installation starts with (nine words, each followed by one space).
 inline constexpr std::string_view kDefaultBlockedWords = "淫 骚 妞 嫩 騒 荡 粿 裸 色 ";
 

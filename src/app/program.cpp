@@ -7,6 +7,7 @@
 #include "board/board_post.h"
 #include "board/board_refresh.h"
 #include "board/qq_identity.h"
+#include "search/search_history.h"
 #include "ticker/ticker.h"
 
 namespace sarvoke {
@@ -46,6 +47,7 @@ void WindowCreated(App& app) {
   for (const char* b : {"按钮2", "按钮3", "按钮4", "按钮5", "按钮6", "按钮7"}) w.SetDisabled(b, true);
   const Text problem = LoadSettings(w, app.runDirectory);
   if (!problem.empty()) w.MessageBox(problem);
+  LoadSearchHistory(app);
   if (app.workersAtStart) StartTicker(app);
   app.mailbox = CurrentMailboxAccount();
   ChooseQqIdentity(app);

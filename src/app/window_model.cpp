@@ -1,5 +1,7 @@
 #include "app/window_model.h"
 
+#include <algorithm>
+
 #include "app/main_window.h"
 #include "platform/event_pump.h"
 
@@ -121,6 +123,9 @@ bool WindowModel::IsVisible(const Text& name) const { SARVOKE_READ(c->visible, f
 int WindowModel::GetLeft(const Text& name) const { SARVOKE_READ(c->left, 0); }
 int WindowModel::GetWidth(const Text& name) const { SARVOKE_READ(c->width, 0); }
 int WindowModel::GetSelected(const Text& name) const { SARVOKE_READ(c->selected, -1); }
+std::vector<int> WindowModel::SelectedRows(const Text& name) const {
+  SARVOKE_READ(c->selectedRows, std::vector<int>{});
+}
 std::vector<Text> WindowModel::Items(const Text& name) const { SARVOKE_READ(c->items, std::vector<Text>{}); }
 int WindowModel::RowCount(const Text& name) const { SARVOKE_READ(static_cast<int>(c->rows.size()), 0); }
 std::vector<std::vector<Text>> WindowModel::Rows(const Text& name) const {
@@ -195,10 +200,40 @@ void WindowModel::SetSortIndicator(const Text& name, int column, bool descending
 
 void WindowModel::SetSelected(const Text& name, int index) {
   Change(name, Property::Selection, [&](Control& c) {
-    const int count = static_cast<int>(c.kind == ControlKind::ListView ? c.rows.size() : c.items.size());
+    const int count = c.kind == ControlKind::CheckBox   ? 2
+                      : c.kind == ControlKind::ListView ? static_cast<int>(c.rows.size())
+                                                        : static_cast<int>(c.items.size());
     const int next = index >= 0 && index < count ? index : -1;
-    if (c.selected == next) return false;
+    std::vector<int> rows;
+    if (next >= 0 && c.kind == ControlKind::ListView) rows.push_back(next);
+    if (c.selected == next && c.selectedRows == rows) return false;
     c.selected = next;
+    c.selectedRows = std::move(rows);
+    return true;
+  });
+}
+
+void WindowModel::SetSelectedRows(const Text& name, const std::vector<int>& rows, int focused) {
+  Change(name, Property::Selection, [&](Control& c) {
+    std::vector<int> next;
+    for (const int r : rows)
+      if (r >= 0 && r < static_cast<int>(c.rows.size())) next.push_back(r);
+    std::sort(next.begin(), next.end());
+    next.erase(std::unique(next.begin(), next.end()), next.end());
+    const bool among = std::find(next.begin(), next.end(), focused) != next.end();
+    const int one = among ? focused : next.empty() ? -1 : next.front();
+    if (c.selected == one && c.selectedRows == next) return false;
+    c.selected = one;
+    c.selectedRows = std::move(next);
+    return true;
+  });
+}
+
+void WindowModel::SetItems(const Text& name, const std::vector<Text>& items) {
+  Change(name, Property::Items, [&](Control& c) {
+    if (c.items == items) return false;
+    c.items = items;
+    if (c.kind != ControlKind::ListView && c.selected >= static_cast<int>(items.size())) c.selected = -1;
     return true;
   });
 }
@@ -218,6 +253,7 @@ void WindowModel::DeleteAllRows(const Text& name) {
     c.rowsClearedAt = ++c.rowsRevision;
     ++c.rowsGeneration;
     c.selected = -1;
+    c.selectedRows.clear();
     return true;
   });
 }

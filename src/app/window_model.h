@@ -38,6 +38,7 @@ enum class ControlKind {
   WebBrowser,
   HtmlBox,
   Timer,
+  CheckBox,  // `text` is its caption, `selected` 1 while it is ticked, 0 while not
 };
 
 // What changed on a control, for the view.
@@ -54,7 +55,7 @@ enum class Property {
   BrowserAddress,
   Geometry,
   Look,
-  RowMarks,  // the marks of the list view's rows
+  RowMarks,       // the marks of the list view's rows
   SortIndicator,  // the arrow in the list view's header of the column it is sorted by
 };
 
@@ -117,8 +118,11 @@ struct Control {
   Text text;  // text or caption
   bool disabled = false;
   bool visible = true;
-  std::vector<Text> items;  // combo box items, tab pages
+  std::vector<Text> items;  // combo box items, tab pages; an edit box's offered words (dropDown)
+  bool dropDown = false;    // an edit box that offers its items as a drop-down list and as completion
   int selected = -1;        // combo box item or list row, 0-based; -1 for none
+  // A list view's selected rows, in row order; `selected` (the row the user acted on last) is among them.
+  std::vector<int> selectedRows;
   std::vector<ListColumn> columns;
   std::vector<std::vector<Text>> rows;
   std::vector<RowMark> rowMarks;  // one per row
@@ -191,7 +195,13 @@ class WindowModel {
   // outside the items (or rows) leaves no selection.
   int GetSelected(const Text& name) const;
   void SetSelected(const Text& name, int index);
+  // A list view where several rows may be selected: every selected row (in row order), and the one of
+  // them that single-row actions take (`focused`; the first selected when it is none of them). Setting
+  // one selected row with SetSelected selects that row alone.
+  std::vector<int> SelectedRows(const Text& name) const;
+  void SetSelectedRows(const Text& name, const std::vector<int>& rows, int focused);
   void AddItem(const Text& name, const Text& item);
+  void SetItems(const Text& name, const std::vector<Text>& items);
   std::vector<Text> Items(const Text& name) const;
 
   // The list view's rows.

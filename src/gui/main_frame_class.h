@@ -124,6 +124,11 @@ class MainFrame : public wxFrame {
   void OnClose(wxCloseEvent& e);
   void Shutdown();
   int ListSelection(wxListCtrl* list) const;
+  // An edit box's offered words (Control::dropDown), as its drop-down list and completion.
+  void ShowOfferedWords(Widget& w, const Control& c);
+  std::vector<int> SelectedListRows(wxListCtrl* list) const;
+  // The list's selected rows and its focused row, into the model.
+  void TellListSelection(const Text& control, wxListCtrl* list);
   void ShowRowTip(const Text& control, wxListCtrl* list, wxWindow* area, const wxPoint& at);
 
   std::shared_ptr<App> app_;

@@ -58,7 +58,7 @@ void MainFrame::Apply(const Text& name, Property what) {
     case Property::Text:
       if (!w.window) break;
       if (w.kind == ControlKind::EditBox) {
-        auto* edit = static_cast<wxTextCtrl*>(w.window);
+        auto* edit = dynamic_cast<wxTextEntry*>(w.window);
         const wxString value = ToWx(c.text);
         // Rewriting the same text would move the caret under the user's fingers.
         if (edit->GetValue() != value) edit->ChangeValue(value);
@@ -66,7 +66,7 @@ void MainFrame::Apply(const Text& name, Property what) {
         static_cast<wxTextCtrl*>(w.window)->ChangeValue(WithoutCarriageReturns(c.text));
       } else if (w.kind == ControlKind::Button) {
         static_cast<wxButton*>(w.window)->SetLabelText(ToWx(c.text));
-      } else if (w.kind == ControlKind::Label) {
+      } else if (w.kind == ControlKind::Label || w.kind == ControlKind::CheckBox) {
         w.window->SetLabel(ToWx(c.text));
       } else if (w.kind == ControlKind::HtmlBox) {
         ShowLinks(w, c);
@@ -130,7 +130,28 @@ void MainFrame::StartTimer(Widget& w, int periodMs) {
   w.timer->Start(periodMs * w.ticksPerWake);
 }
 
+void MainFrame::ShowOfferedWords(Widget& w, const Control& c) {
+  auto* combo = dynamic_cast<wxComboBox*>(w.window);
+  if (!combo) return;
+  wxArrayString items, words;
+  for (const Text& item : c.items) items.push_back(ToWx(item));
+  if (combo->GetStrings() == items) return;
+  // Setting the list empties the box on some systems: what the user typed stays.
+  const wxString typed = combo->GetValue();
+  const long caret = combo->GetInsertionPoint();
+  combo->Set(items);
+  combo->ChangeValue(typed);
+  combo->SetInsertionPoint(caret);
+  // Completion from the words, not from the item that clears them (the last one).
+  for (std::size_t i = 0; i + 1 < c.items.size(); ++i) words.push_back(ToWx(c.items[i]));
+  combo->AutoComplete(words);
+}
+
 void MainFrame::SyncItems(Widget& w, const Control& c) {
+  if (w.kind == ControlKind::EditBox) {
+    ShowOfferedWords(w, c);
+    return;
+  }
   auto* choice = dynamic_cast<wxChoice*>(w.window);
   if (!choice) return;
   bool same = choice->GetCount() == c.items.size();
@@ -143,14 +164,20 @@ void MainFrame::SyncItems(Widget& w, const Control& c) {
 }
 
 void MainFrame::SyncSelection(Widget& w, const Control& c) {
+  if (w.kind == ControlKind::EditBox) return;  // a word picked from its list is the model's text
   if (auto* choice = dynamic_cast<wxChoice*>(w.window)) {
     const int next =
         c.selected >= 0 && c.selected < static_cast<int>(choice->GetCount()) ? c.selected : wxNOT_FOUND;
     if (choice->GetSelection() != next) choice->SetSelection(next);
+  } else if (auto* box = dynamic_cast<wxCheckBox*>(w.window)) {
+    if (box->GetValue() != (c.selected == 1)) box->SetValue(c.selected == 1);
   } else if (auto* list = dynamic_cast<wxListCtrl*>(w.window)) {
-    const int current = ListSelection(list);
-    if (current == c.selected) return;
-    if (current >= 0) list->SetItemState(current, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    const std::vector<int> current = SelectedListRows(list);
+    if (current == c.selectedRows) return;
+    for (const int row : current) list->SetItemState(row, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    for (const int row : c.selectedRows)
+      if (row != c.selected && row < list->GetItemCount())
+        list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     if (c.selected >= 0 && c.selected < list->GetItemCount()) {
       list->SetItemState(c.selected, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                          wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);

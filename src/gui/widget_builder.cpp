@@ -49,18 +49,36 @@ void MainFrame::CreateWidget(const Control& c) {
     case ControlKind::EditBox: {
       // Enter is the box's own key (the search box searches with it): without wxTE_PROCESS_ENTER, Windows
       // gives it to the dialog navigation and the box never sees it.
-      auto* edit =
-          new wxTextCtrl(parent, wxID_ANY, ToWx(c.text), pos, size, wxTE_PROCESS_ENTER, wxDefaultValidator, name);
-      edit->Bind(wxEVT_TEXT, [this, control, edit](wxCommandEvent&) {
+      wxWindow* window = nullptr;
+      wxTextEntry* edit = nullptr;
+      if (c.dropDown) {
+        // An edit box with a list of words under it: picking one is the model's business.
+        auto* combo = new wxComboBox(parent, wxID_ANY, ToWx(c.text), pos, size, 0, nullptr,
+                                     wxTE_PROCESS_ENTER, wxDefaultValidator, name);
+        combo->Bind(wxEVT_COMBOBOX, [this, control, combo](wxCommandEvent&) {
+          if (applying_) return;
+          Model().SetSelected(control, combo->GetSelection());
+          RunHandler(control, Event::ItemSelected);
+        });
+        window = combo;
+        edit = combo;
+      } else {
+        auto* text = new wxTextCtrl(parent, wxID_ANY, ToWx(c.text), pos, size, wxTE_PROCESS_ENTER,
+                                    wxDefaultValidator, name);
+        window = text;
+        edit = text;
+      }
+      window->Bind(wxEVT_TEXT, [this, control, edit](wxCommandEvent&) {
         if (!applying_) Model().SetText(control, FromWx(edit->GetValue()));
       });
-      edit->Bind(wxEVT_KEY_DOWN, [this, control, edit](wxKeyEvent& e) {
+      window->Bind(wxEVT_KEY_DOWN, [this, control, edit](wxKeyEvent& e) {
         e.Skip();
         // What the box holds is in the model before the handler reads it.
         Model().SetText(control, FromWx(edit->GetValue()));
         RunHandler(control, Event::KeyPressed, VirtualKeyOf(e));
       });
-      w.window = edit;
+      w.window = window;
+      if (c.dropDown) ShowOfferedWords(w, c);
       break;
     }
     case ControlKind::MultiLineEditBox:
@@ -89,13 +107,28 @@ void MainFrame::CreateWidget(const Control& c) {
       break;
     }
     case ControlKind::ListView: {
-      auto* list = new wxListCtrl(parent, wxID_ANY, pos, size, wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_THEME,
-                                  wxDefaultValidator, name);
+      // Several rows may be selected (Ctrl, Shift, Ctrl+A) for the actions that take many; the others take
+      // the focused one.
+      auto* list =
+          new wxListCtrl(parent, wxID_ANY, pos, size, wxLC_REPORT | wxBORDER_THEME, wxDefaultValidator, name);
       for (const ListColumn& col : c.columns)
         list->AppendColumn(ToWx(col.header), wxLIST_FORMAT_LEFT, col.width);
       auto select = [this, control, list](wxListEvent&) {
-        if (!applying_) Model().SetSelected(control, ListSelection(list));
+        if (!applying_) TellListSelection(control, list);
       };
+      list->Bind(wxEVT_KEY_DOWN, [this, control, list](wxKeyEvent& e) {
+        if (e.GetKeyCode() != 'A' || e.GetModifiers() != wxMOD_CONTROL) {
+          e.Skip();
+          return;
+        }
+        // Selected all at once, told to the model once.
+        const bool wasApplying = applying_;
+        applying_ = true;
+        for (long row = 0; row < list->GetItemCount(); ++row)
+          list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        applying_ = wasApplying;
+        TellListSelection(control, list);
+      });
       list->Bind(wxEVT_LIST_ITEM_SELECTED, select);
       list->Bind(wxEVT_LIST_ITEM_DESELECTED, select);
       list->Bind(wxEVT_LIST_COL_CLICK, [this, control](wxListEvent& e) {
@@ -109,7 +142,7 @@ void MainFrame::CreateWidget(const Control& c) {
       for (wxWindow* child : areas) {
         auto rightClicked = [this, control, list](wxEvent& e) {
           e.Skip();
-          Model().SetSelected(control, ListSelection(list));
+          TellListSelection(control, list);
           RunHandler(control, Event::RightClicked);
         };
         // Windows' list view keeps the right button's release to itself and says "context menu" instead.
@@ -127,7 +160,7 @@ void MainFrame::CreateWidget(const Control& c) {
           // while an earlier row is still selected.
           const wxPoint at = list->ScreenToClient(child->ClientToScreen(e.GetPosition()));
           if (ListRowAt(list, at) < 0) return;
-          Model().SetSelected(control, ListSelection(list));
+          TellListSelection(control, list);
           RunHandler(control, Event::DoubleClicked);
         });
       }
@@ -176,6 +209,17 @@ void MainFrame::CreateWidget(const Control& c) {
       w.window = links;
       break;
     }
+    case ControlKind::CheckBox: {
+      auto* box = new wxCheckBox(parent, wxID_ANY, ToWx(c.text), pos, size, 0, wxDefaultValidator, name);
+      box->SetValue(c.selected == 1);
+      box->Bind(wxEVT_CHECKBOX, [this, control, box](wxCommandEvent&) {
+        if (applying_) return;
+        Model().SetSelected(control, box->GetValue() ? 1 : 0);
+        RunHandler(control, Event::Clicked);
+      });
+      w.window = box;
+      break;
+    }
     case ControlKind::Timer: {
       w.timer = std::make_unique<wxTimer>(this);
       const int id = w.timer->GetId();
@@ -205,6 +249,19 @@ void MainFrame::CreateWidget(const Control& c) {
 
 int MainFrame::ListSelection(wxListCtrl* list) const {
   return static_cast<int>(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
+}
+
+std::vector<int> MainFrame::SelectedListRows(wxListCtrl* list) const {
+  std::vector<int> rows;
+  for (long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row >= 0;
+       row = list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+    rows.push_back(static_cast<int>(row));
+  return rows;
+}
+
+void MainFrame::TellListSelection(const Text& control, wxListCtrl* list) {
+  const int focused = static_cast<int>(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED));
+  Model().SetSelectedRows(control, SelectedListRows(list), focused);
 }
 
 void MainFrame::CreateBrowser(Widget& w, const Control& c) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "app/main_window.h"
 #include "search/result_sort.h"
 
 namespace sarvoke {
@@ -20,16 +21,29 @@ struct KindExtensions {
   std::initializer_list<std::string_view> extensions;
 };
 const KindExtensions kKinds[] = {
-    {FileKind::Video, "video", "视频",
-     {"mp4", "mkv", "avi", "rmvb", "rm", "wmv", "flv", "f4v", "mov", "mpg", "mpeg", "m4v", "ts", "3gp", "webm",
-      "vob", "asf"}},
-    {FileKind::Audio, "audio", "音乐", {"mp3", "wav", "wma", "flac", "ape", "aac", "ogg", "m4a", "mid", "amr"}},
-    {FileKind::Document, "doc", "文档",
+    {FileKind::Video,
+     "video",
+     "视频",
+     {"mp4", "mkv", "avi", "rmvb", "rm", "wmv", "flv", "f4v", "mov", "mpg", "mpeg", "m4v", "ts", "3gp",
+      "webm", "vob", "asf"}},
+    {FileKind::Audio,
+     "audio",
+     "音乐",
+     {"mp3", "wav", "wma", "flac", "ape", "aac", "ogg", "m4a", "mid", "amr"}},
+    {FileKind::Document,
+     "doc",
+     "文档",
      {"pdf", "doc", "docx", "xls", "xlsx", "ppt", "pptx", "txt", "chm", "epub", "mobi", "rtf", "wps", "djvu",
       "caj"}},
-    {FileKind::Archive, "archive", "压缩包", {"zip", "rar", "7z", "gz", "tgz", "tar", "bz2", "xz", "iso", "cab"}},
+    {FileKind::Archive,
+     "archive",
+     "压缩包",
+     {"zip", "rar", "7z", "gz", "tgz", "tar", "bz2", "xz", "iso", "cab"}},
     {FileKind::Program, "program", "程序", {"exe", "msi", "apk", "ipa", "dmg", "deb", "rpm", "jar", "bat"}},
-    {FileKind::Image, "image", "图片", {"jpg", "jpeg", "png", "gif", "bmp", "psd", "tif", "tiff", "webp", "ico"}},
+    {FileKind::Image,
+     "image",
+     "图片",
+     {"jpg", "jpeg", "png", "gif", "bmp", "psd", "tif", "tiff", "webp", "ico"}},
 };
 
 // One row of the whole list: shown now or hidden.
@@ -73,7 +87,8 @@ std::vector<ListRow> TakeWholeList(App& app) {
     if (nextHidden < s.hidden.size() &&
         (s.hidden[nextHidden].position <= rows.size() || nextShown == shownRows.size())) {
       HiddenRow& h = s.hidden[nextHidden++];
-      rows.push_back({std::move(h.hit), std::move(h.share), std::move(h.cells), static_cast<RowMark>(h.mark), false});
+      rows.push_back(
+          {std::move(h.hit), std::move(h.share), std::move(h.cells), static_cast<RowMark>(h.mark), false});
     } else {
       rows.push_back(std::move(shownRows[nextShown++]));
     }
@@ -100,12 +115,13 @@ void ListRows(App& app, std::vector<ListRow> rows, const Keep& keep, bool announ
   for (std::size_t i = 0; i < rows.size(); ++i) {
     ListRow& row = rows[i];
     if (!keep(row)) {
-      s.hidden.push_back({i, std::move(row.hit), std::move(row.share), std::move(row.cells),
-                          static_cast<int>(row.mark)});
+      s.hidden.push_back(
+          {i, std::move(row.hit), std::move(row.share), std::move(row.cells), static_cast<int>(row.mark)});
       continue;
     }
     const int r = w.AppendRow(list);
-    for (int c = 0; c < kColumns && c < static_cast<int>(row.cells.size()); ++c) w.SetCell(list, r, c, row.cells[c]);
+    for (int c = 0; c < kColumns && c < static_cast<int>(row.cells.size()); ++c)
+      w.SetCell(list, r, c, row.cells[c]);
     if (row.mark != RowMark::None) w.MarkRow(list, r, row.mark, generation);
     unchecked = unchecked || row.mark == RowMark::None;
     if (row.wasSelected) selected = r;
@@ -175,11 +191,13 @@ bool RowPasses(const ResultFilter& f, std::string_view fileName, std::string_vie
 
 void RestoreHiddenRows(App& app, bool announce) {
   if (app.search.hidden.empty()) return;
-  ListRows(app, TakeWholeList(app), [](const ListRow&) { return true; }, announce);
+  ListRows(
+      app, TakeWholeList(app), [](const ListRow&) { return true; }, announce);
 }
 
-void RelistInOrder(App& app,
-                   const std::function<std::vector<std::size_t>(std::size_t count, const RowCells& cellsOf)>& order) {
+void RelistInOrder(
+    App& app,
+    const std::function<std::vector<std::size_t>(std::size_t count, const RowCells& cellsOf)>& order) {
   std::vector<ListRow> rows = TakeWholeList(app);
   const std::vector<std::size_t> newOrder =
       order(rows.size(), [&](std::size_t r) -> const std::vector<Text>& { return rows[r].cells; });
@@ -195,6 +213,76 @@ void ApplyResultFilter(App& app) {
   const ResultFilter f = app.search.filter;
   if (FilterShowsAll(f) && app.search.hidden.empty()) return;
   ListRows(app, TakeWholeList(app), [&](const ListRow& row) { return Passes(f, row); });
+}
+
+namespace {
+
+// The filter timer's period: a row found gone disappears within half a second.
+constexpr int kFilterTickMs = 500;
+
+// A size box's bound: -1 for an empty box; false when the text is no size.
+bool SizeBound(const Text& text, std::int64_t& bound) {
+  std::size_t a = 0, b = text.size();
+  while (a < b && text[a] == ' ') ++a;
+  while (b > a && text[b - 1] == ' ') --b;
+  if (a == b) {
+    bound = -1;
+    return true;
+  }
+  if (text[a] < '0' || text[a] > '9') return false;
+  const std::int64_t bytes = SizeInBytes(std::string_view(text).substr(a, b - a));
+  if (bytes < 0) return false;
+  bound = bytes;
+  return true;
+}
+
+}  // namespace
+
+void FilterRowChanged(App& app) {
+  WindowModel& w = app.window;
+  ResultFilter f = app.search.filter;
+  const int kind = w.GetSelected(Text(kKindChoice));
+  f.kind =
+      kind > 0 && kind <= static_cast<int>(FileKind::Image) ? static_cast<FileKind>(kind) : FileKind::Any;
+  std::int64_t low = f.minBytes, high = f.maxBytes;
+  if (!SizeBound(w.GetText(Text(kMinSizeBox)), low) || !SizeBound(w.GetText(Text(kMaxSizeBox)), high)) {
+    w.MessageBox("大小请写成 700K、100M 或 2G 这样的数，或者留空。");
+  } else if (low >= 0 && high >= 0 && low > high) {
+    w.MessageBox("最小的大小比最大的还大，请重新填写。");
+  } else {
+    f.minBytes = low;
+    f.maxBytes = high;
+  }
+  f.hideDead = w.GetSelected(Text(kHideDeadBox)) == 1;
+  app.search.filter = f;
+  ApplyResultFilter(app);
+  w.SetTimerPeriod(Text(kFilterTimer), f.hideDead ? kFilterTickMs : 0);
+}
+
+void HideRowsFoundDead(App& app) {
+  WindowModel& w = app.window;
+  if (!app.search.filter.hideDead) {
+    w.SetTimerPeriod(Text(kFilterTimer), 0);
+    return;
+  }
+  const std::vector<RowMark> marks = w.RowMarks(Text(kResultList));
+  if (std::find(marks.begin(), marks.end(), RowMark::Dead) != marks.end()) ApplyResultFilter(app);
+  // Nothing more will be found once every row has its mark; a new list starts the timer again.
+  const std::vector<RowMark> after = w.RowMarks(Text(kResultList));
+  if (std::find(after.begin(), after.end(), RowMark::None) == after.end())
+    w.SetTimerPeriod(Text(kFilterTimer), 0);
+}
+
+void BindFilterEvents(App& app) {
+  App* a = &app;
+  WindowModel& w = app.window;
+  w.Bind(Text(kKindChoice), Event::ItemSelected, [a](int) { FilterRowChanged(*a); });
+  for (const std::string_view box : {kMinSizeBox, kMaxSizeBox})
+    w.Bind(Text(box), Event::KeyPressed, [a](int key) {
+      if (key == 13) FilterRowChanged(*a);
+    });
+  w.Bind(Text(kHideDeadBox), Event::Clicked, [a](int) { FilterRowChanged(*a); });
+  w.Bind(Text(kFilterTimer), Event::Tick, [a](int) { HideRowsFoundDead(*a); });
 }
 
 }  // namespace sarvoke

@@ -35,11 +35,22 @@ void RestoreHiddenRows(App& app, bool announce = true);
 // Puts the whole list (hidden rows included) in the order that `order` gives: called with the number of
 // rows and their cells, it returns the rows' indices in their new order. The filter then applies as before.
 using RowCells = std::function<const std::vector<Text>&(std::size_t row)>;
-void RelistInOrder(App& app,
-                   const std::function<std::vector<std::size_t>(std::size_t count, const RowCells& cellsOf)>& order);
+void RelistInOrder(
+    App& app,
+    const std::function<std::vector<std::size_t>(std::size_t count, const RowCells& cellsOf)>& order);
 
 // Shows the rows that search.filter lets through, hides the others (hidden rows it lets through come
 // back). The selection stays on its record while that is shown.
 void ApplyResultFilter(App& app);
+
+// The window's filter row (main_window.h): the kind chosen, the sizes typed (Enter takes them) and the
+// box that hides shares found gone, bound to their controls; while that box is ticked, the filter timer
+// hides the rows that the running check finds gone.
+void BindFilterEvents(App& app);
+// Reads the filter row into search.filter and narrows the list by it. A size that reads as none is
+// refused with a message and its bound left as it was.
+void FilterRowChanged(App& app);
+// The filter timer's tick: hides rows found gone since the last tick; stops once every row is checked.
+void HideRowsFoundDead(App& app);
 
 }  // namespace sarvoke

@@ -57,6 +57,9 @@ struct HiddenRow {
 
 struct SearchState {
   int page = 0;  // the current results page, 1-based once a search was made
+  // The search box's history, newest first (search_history.h); kept up only once it was loaded.
+  std::vector<Text> history;
+  bool historyLoaded = false;
   Text pageText;
   bool pageFetchFailed = false;  // the last results page could not be fetched at all
   std::vector<SearchHit> hits;

@@ -23,15 +23,14 @@ Text Where(const Aria2Endpoint& e) { return "（" + e.address + "）"; }
 
 Text FromUtf8(const std::string& utf8) { return Utf8ToAnsiText(utf8); }
 
-// The file name of the record at `row`, without the mark that the list puts before a suspicious one.
+}  // namespace
+
 Text FileNameOfRow(const App& app, int row) {
   const SearchState& s = app.search;
   Text name = s.listMode == ListMode::UserShares ? s.userShares[row].fileName : s.hits[row].fileName;
   if (name.starts_with(kSuspiciousMark)) name.erase(0, kSuspiciousMark.size());
   return name;
 }
-
-}  // namespace
 
 Aria2Endpoint LoadAria2Endpoint(const std::string& runDirectory) {
   IniFile file;
@@ -152,6 +151,32 @@ Aria2Outcome HandToAria2(const std::string& runDirectory, const Aria2Endpoint& e
 }
 
 void MenuAria2Download(App& app) {
+  const std::vector<int> rows = SelectedRecordRows(app);
+  if (rows.size() > 1) {
+    // Each row to the daemon in turn, and one message at the end rather than one per row.
+    const Aria2Endpoint endpoint = LoadAria2Endpoint(app.runDirectory);
+    int taken = 0;
+    Text failures;
+    for (const int r : rows) {
+      Text problem;
+      const Text link = ResolveRowLink(app, r, problem);
+      if (!link.empty()) {
+        const Aria2Outcome outcome =
+            HandToAria2(app.runDirectory, endpoint, link, ShareUrlOfRow(app, r), FileNameOfRow(app, r));
+        if (outcome.accepted) {
+          ++taken;
+          continue;
+        }
+        problem = outcome.message;
+      }
+      failures += "\r\n" + FileNameOfRow(app, r) + "：" + problem;
+    }
+    Text message =
+        "aria2 接受了 " + std::to_string(taken) + " 个下载（共 " + std::to_string(rows.size()) + " 个）。";
+    if (!failures.empty()) message += "\r\n没有交给 aria2 的：" + failures;
+    app.window.MessageBox(message);
+    return;
+  }
   const int row = SelectedRecordRow(app);
   if (row < 0) return;
   const Text link = ResolveRowLinkOrSay(app, row);

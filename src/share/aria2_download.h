@@ -83,6 +83,9 @@ Aria2Outcome SendToAria2(const Aria2Endpoint& endpoint, const Text& link, const 
 Aria2Outcome HandToAria2(const std::string& runDirectory, const Aria2Endpoint& endpoint, const Text& link,
                          const Text& shareUrl, const Text& fileName);
 
+// The file name of the record at `row`, without the mark that the list puts before a suspicious one.
+Text FileNameOfRow(const App& app, int row);
+
 // The pop-up menu item "aria2下载": the selected row's direct link goes to the daemon of the settings
 // file (HandToAria2, with the row's file name), and a message says whether it took it (its download id)
 // or why not.

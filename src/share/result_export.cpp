@@ -92,7 +92,16 @@ std::string ResultsJson(const std::vector<ExportRow>& rows, bool withCheck) {
 }
 
 bool ExportResults(App& app) {
-  const std::vector<ExportRow> rows = RowsForExport(app);
+  std::vector<ExportRow> rows = RowsForExport(app);
+  // Several rows selected: those are what is written (select one row, or none, to write the whole list).
+  const std::vector<int> selected = app.window.SelectedRows(Text(kResultList));
+  const bool onlySelected = selected.size() > 1;
+  if (onlySelected) {
+    std::vector<ExportRow> chosen;
+    for (const int r : selected)
+      if (r < static_cast<int>(rows.size())) chosen.push_back(std::move(rows[r]));
+    rows = std::move(chosen);
+  }
   if (rows.empty()) {
     app.window.MessageBox(Text(kNothingToExport));
     return false;
@@ -104,7 +113,8 @@ bool ExportResults(App& app) {
     app.window.MessageBox("无法写入文件“" + where + "”，结果没有导出。");
     return false;
   }
-  app.window.MessageBox("已将 " + std::to_string(rows.size()) + " 条结果导出到“" + where + "”。");
+  app.window.MessageBox("已将" + std::string(onlySelected ? "选中的 " : " ") + std::to_string(rows.size()) +
+                        " 条结果导出到“" + where + "”。");
   return true;
 }
 

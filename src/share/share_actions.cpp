@@ -101,25 +101,61 @@ void MenuBrowseSharePage(App& app) {
   HandOverLink(app, address);
 }
 
-Text ResolveRowLinkOrSay(App& app, int row) {
+std::vector<int> SelectedRecordRows(App& app) {
+  std::vector<int> rows;
+  for (const int r : app.window.SelectedRows(Text(kResultList)))
+    if (HasRecordAt(app, r)) rows.push_back(r);
+  if (rows.size() > 1) return rows;
+  const int one = SelectedRecordRow(app);
+  return one >= 0 ? std::vector<int>{one} : std::vector<int>{};
+}
+
+Text ResolveRowLink(App& app, int row, Text& problem) {
   // Fetched afresh every time: a direct link expires after a few hours.
   ShareState state = ShareState::Unread;
   const Text link = ResolveDirectLink(ShareUrlOfRow(app, row), &state);
   if (IsUsableDirectLink(link)) return link;
-  app.window.MessageBox(link.empty() ? NoLinkMessage(state) : Text(kNoDirectLink));
+  problem = link.empty() ? NoLinkMessage(state) : Text(kNoDirectLink);
   return Text();
 }
 
+Text ResolveRowLinkOrSay(App& app, int row) {
+  Text problem;
+  const Text link = ResolveRowLink(app, row, problem);
+  if (link.empty()) app.window.MessageBox(problem);
+  return link;
+}
+
 void MenuCopyDirectLink(App& app) {
-  const int row = SelectedRecordRow(app);
-  if (row < 0) return;
-  const Text link = ResolveRowLinkOrSay(app, row);
-  if (!link.empty()) app.window.SetClipboardText(link);
+  const std::vector<int> rows = SelectedRecordRows(app);
+  if (rows.size() == 1) {
+    const Text link = ResolveRowLinkOrSay(app, rows[0]);
+    if (!link.empty()) app.window.SetClipboardText(link);
+    return;
+  }
+  // A line per row that gave a link; the rows that gave none are said once, at the end.
+  Text lines, failures;
+  int copied = 0;
+  for (const int r : rows) {
+    Text problem;
+    const Text link = ResolveRowLink(app, r, problem);
+    if (link.empty()) {
+      failures += "\r\n" + FileNameOfRow(app, r) + "：" + problem;
+      continue;
+    }
+    lines += (lines.empty() ? "" : "\r\n") + link;
+    ++copied;
+  }
+  if (!lines.empty()) app.window.SetClipboardText(lines);
+  if (!failures.empty())
+    app.window.MessageBox("已复制 " + std::to_string(copied) + " 个下载地址（共 " +
+                          std::to_string(rows.size()) + " 个）。没有取得下载地址的：" + failures);
 }
 
 void MenuCopySharePage(App& app) {
-  const int row = SelectedRecordRow(app);
-  if (row >= 0) app.window.SetClipboardText(ShareUrlOfRow(app, row));
+  Text lines;
+  for (const int r : SelectedRecordRows(app)) lines += (lines.empty() ? "" : "\r\n") + ShareUrlOfRow(app, r);
+  if (!lines.empty()) app.window.SetClipboardText(lines);
 }
 
 void BindShareEvents(App& app) {

@@ -30,6 +30,14 @@ Text DownloadForm(const Text& link, int kind, Text& message);
 // The selected row when it shows a record; otherwise the user is asked to pick a file and -1 comes back.
 int SelectedRecordRow(App& app);
 
+// The rows that the actions taking many act on: every selected row that shows a record, in row order.
+// With one row or none selected, what SelectedRecordRow gives (empty for none, which it has said).
+std::vector<int> SelectedRecordRows(App& app);
+
+// The direct link of the record at `row`, resolved afresh, when it can be handed over; "" with what the
+// user would be told in `problem` otherwise.
+Text ResolveRowLink(App& app, int row, Text& problem);
+
 // The direct link of the record at `row`, resolved afresh, when it is one that can be handed over;
 // otherwise the message of a missing link is shown and "" comes back.
 Text ResolveRowLinkOrSay(App& app, int row);

@@ -109,7 +109,7 @@ TEST_F(WindowExtras, TheWindowTakesInputWhileAStalledPageIsChecked) {
   SearchFor("stalled_page", 1);
   ASSERT_EQ(app->window.GetRowMark("超级列表框1", 0), RowMark::None);
   // The check waits for the stalled page on its worker: the window is not busy and a typed word arrives.
-  auto* edit = dynamic_cast<wxTextCtrl*>(ControlWidget(frame, "编辑框1"));
+  auto* edit = dynamic_cast<wxComboBox*>(ControlWidget(frame, "编辑框1"));
   ASSERT_TRUE(edit);
   edit->SetFocus();
   edit->SelectAll();

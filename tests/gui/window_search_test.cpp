@@ -63,7 +63,7 @@ struct LabProcess {
 };
 
 // Clicks into 编辑框1, types the word and presses Enter; true when rows came.
-bool TypeSearch(wxTextCtrl* edit, wxListCtrl* list, const char* word) {
+bool TypeSearch(wxComboBox* edit, wxListCtrl* list, const char* word) {
   wxUIActionSimulator sim;
   sim.MouseMove(edit->ClientToScreen(wxPoint(10, edit->GetClientSize().y / 2)));
   PumpFor(50);
@@ -91,7 +91,7 @@ TEST(WindowSearch, AWordTypedIntoTheSearchBoxAndEnterFillTheResultList) {
   ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen(); }));
   PumpFor(200);
 
-  auto* edit = dynamic_cast<wxTextCtrl*>(ControlWidget(frame, "编辑框1"));
+  auto* edit = dynamic_cast<wxComboBox*>(ControlWidget(frame, "编辑框1"));
   auto* list = dynamic_cast<wxListCtrl*>(ControlWidget(frame, "超级列表框1"));
   ASSERT_TRUE(edit && list);
   ASSERT_TRUE(TypeSearch(edit, list, "setup")) << "no rows";
@@ -123,7 +123,7 @@ TEST(WindowSearch, AHeaderClickSortsTheList) {
   wxWeakRef<wxFrame> frame = OpenMainWindow(app);
   ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen(); }));
   PumpFor(200);
-  auto* edit = dynamic_cast<wxTextCtrl*>(ControlWidget(frame, "编辑框1"));
+  auto* edit = dynamic_cast<wxComboBox*>(ControlWidget(frame, "编辑框1"));
   auto* list = dynamic_cast<wxListCtrl*>(ControlWidget(frame, "超级列表框1"));
   ASSERT_TRUE(edit && list);
   ASSERT_TRUE(TypeSearch(edit, list, "mp3")) << "no rows";
@@ -170,7 +170,7 @@ TEST(WindowSearch, ADoubleClickDownloadsAndTheMenuListsTheSharersShares) {
   wxWeakRef<wxFrame> frame = OpenMainWindow(app);
   ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen(); }));
   PumpFor(200);
-  auto* edit = dynamic_cast<wxTextCtrl*>(ControlWidget(frame, "编辑框1"));
+  auto* edit = dynamic_cast<wxComboBox*>(ControlWidget(frame, "编辑框1"));
   auto* list = dynamic_cast<wxListCtrl*>(ControlWidget(frame, "超级列表框1"));
   ASSERT_TRUE(edit && list);
   ASSERT_TRUE(TypeSearch(edit, list, "mp3")) << "no rows";

@@ -186,8 +186,17 @@ TEST_F(WindowTest, EveryControlStandsWhereTheModelPutsItWithItsText) {
         case ControlKind::Button:
           EXPECT_EQ(static_cast<wxButton*>(w)->GetLabelText(), ToWx(c.text));
           break;
-        case ControlKind::EditBox:
-          EXPECT_EQ(static_cast<wxTextCtrl*>(w)->GetValue(), ToWx(c.text));
+        case ControlKind::EditBox: {
+          // The search box is a drop-down of the words searched for; the others are text boxes.
+          auto* edit = dynamic_cast<wxTextEntry*>(w);
+          ASSERT_TRUE(edit);
+          EXPECT_EQ(edit->GetValue(), ToWx(c.text));
+          EXPECT_EQ(dynamic_cast<wxComboBox*>(w) != nullptr, c.dropDown);
+          break;
+        }
+        case ControlKind::CheckBox:
+          EXPECT_EQ(w->GetLabel(), ToWx(c.text));
+          EXPECT_EQ(static_cast<wxCheckBox*>(w)->GetValue(), c.selected == 1);
           break;
         case ControlKind::ComboBox: {
           auto* choice = static_cast<wxChoice*>(w);
@@ -260,7 +269,7 @@ TEST_F(WindowTest, ModelChangesFromWorkerThreadsShowInTheWidgets) {
   EXPECT_EQ(Widget<wxWindow>("标签5")->GetLabel(), U8(u8"当前第1页"));
   EXPECT_FALSE(Widget<wxWindow>("按钮1")->IsEnabled());
   EXPECT_FALSE(Widget<wxWindow>("标签1")->IsShown());
-  EXPECT_EQ(Widget<wxTextCtrl>("编辑框1")->GetValue(), U8(u8"三体"));
+  EXPECT_EQ(Widget<wxComboBox>("编辑框1")->GetValue(), U8(u8"三体"));
   EXPECT_EQ(Widget<wxChoice>("组合框1")->GetStringSelection(), "20");
   auto* qq = Widget<wxChoice>("Velmora留言系统组合框1");
   EXPECT_EQ(qq->GetCount(), 2u);
@@ -329,7 +338,7 @@ TEST_F(WindowTest, UserInputReachesTheHandlersWithTheModelUpToDate) {
     w.SetCell("超级列表框1", w.AppendRow("超级列表框1"), 0, "行" + std::to_string(r));
 
   wxUIActionSimulator sim;
-  auto* edit = Widget<wxTextCtrl>("编辑框1");
+  auto* edit = Widget<wxComboBox>("编辑框1");
   Click(edit);
   edit->SetFocus();
   PumpFor(100);
@@ -487,7 +496,7 @@ TEST_F(WindowTest, AMessageBoxFromAWorkerBlocksOnlyThatWorker) {
 
 TEST_F(WindowTest, ClosingWritesTheSettingsAndLeavesRunningWorkersHarmless) {
   WindowModel& w = app->window;
-  Widget<wxTextCtrl>("编辑框1")->SetValue(U8(u8"围城"));  // as typed: the model follows the box
+  Widget<wxComboBox>("编辑框1")->SetValue(U8(u8"围城"));  // as typed: the model follows the box
   EXPECT_EQ(w.GetText("编辑框1"), "围城");
 
   // A close asked for while a handler waits happens once it is done.

@@ -73,6 +73,33 @@ TEST_F(Aria2Lab, TheMenuItemHandsTheLinkToAria2AndTheFileArrives) {
   EXPECT_TRUE(sawFile);
 }
 
+TEST_F(Aria2Lab, SeveralRowsGoTogetherAndOneMessageNamesTheRowThatDidNot) {
+  test::Aria2Daemon aria2(runDir, kSecret);
+  ASSERT_TRUE(aria2.ready) << aria2.problem;
+  UseAria2(aria2.RpcAddress(), kSecret);
+  Search("setup");
+  ASSERT_EQ(Rows().size(), 4u);
+  app->window.SetSelectedRows("超级列表框1", {0, 1, 2}, 0);
+  view->messages.clear();
+  ASSERT_TRUE(app->window.Fire(Text(kMenuAria2), Event::MenuSelected));
+  EXPECT_EQ(Messages(), std::vector<Text>{"aria2 接受了 3 个下载（共 3 个）。"});
+  for (int row = 0; row < 3; ++row) {
+    const std::string page = AnsiToUtf8(ShareUrlOfRow(*app, row));
+    const std::string id = page.substr(page.find("shareid=") + 8, 4);
+    EXPECT_TRUE(aria2.FileArrives(lab::ShareFileContent(ShareById(id)), 20000)) << id;
+  }
+
+  // A taken-down share among them: the live one goes, the other is named with the reason.
+  Search("流浪地球");
+  ASSERT_EQ(Rows().size(), 2u);
+  app->window.SetSelectedRows("超级列表框1", {0, 1}, 1);
+  view->messages.clear();
+  ASSERT_TRUE(app->window.Fire(Text(kMenuAria2), Event::MenuSelected));
+  EXPECT_EQ(Messages(), std::vector<Text>{"aria2 接受了 1 个下载（共 2 个）。\r\n没有交给 aria2 的：\r\n"
+                                          "流浪地球.花絮.mp4：" +
+                                          Text(kShareGone)});
+}
+
 TEST_F(Aria2Lab, EveryRefusalSaysWhy) {
   test::Aria2Daemon aria2(runDir, kSecret);
   ASSERT_TRUE(aria2.ready) << aria2.problem;
@@ -129,7 +156,8 @@ TEST(Aria2Request, ARedirectIsNotFollowedWithTheToken) {
   // An address that sends the request on (307 would have it posted again, token and all): the answer is
   // read as no aria2's, and nothing reaches the other server.
   RecordingHttpServer elsewhere, redirecting;
-  elsewhere.Route("/jsonrpc", HttpReply{200, {}, R"({"id":"x","jsonrpc":"2.0","result":"0000000000000001"})"});
+  elsewhere.Route("/jsonrpc",
+                  HttpReply{200, {}, R"({"id":"x","jsonrpc":"2.0","result":"0000000000000001"})"});
   redirecting.Route("/jsonrpc", HttpReply{307, {{"Location", elsewhere.Url("/jsonrpc")}}, ""});
   Aria2Endpoint e;
   e.address = redirecting.Url("/jsonrpc");

@@ -88,5 +88,43 @@ TEST_F(RowActions, TheExportAsksForAFileAndWritesTheListThere) {
   EXPECT_EQ(Messages()[0].find("无法写入文件"), 0u);
 }
 
+TEST_F(RowActions, WithSeveralRowsSelectedTheCopiesAndTheExportTakeEachOfThem) {
+  Search("setup");
+  ASSERT_EQ(Rows().size(), 4u);
+  const std::vector<int> chosen = {1, 3};
+  app->window.SetSelectedRows("超级列表框1", chosen, 3);
+  EXPECT_EQ(app->window.GetSelected("超级列表框1"), 3);  // what the one-row actions take
+  Pick(kMenuCopySharePage);
+  Pick(kMenuCopyDirectLink);
+  EXPECT_EQ(Clipboard(), (std::vector<Text>{ShareUrlOfRow(*app, 1) + "\r\n" + ShareUrlOfRow(*app, 3),
+                                            ResolveDirectLink(ShareUrlOfRow(*app, 1)) + "\r\n" +
+                                                ResolveDirectLink(ShareUrlOfRow(*app, 3))}));
+  EXPECT_TRUE(Messages().empty());
+
+  const std::string csv = runDir + "/selected.csv";
+  view->saveAnswer = csv;
+  Pick(kMenuExportResults);
+  EXPECT_EQ(Messages(), std::vector<Text>{"已将选中的 2 条结果导出到“" + Utf8ToAnsiText(csv) + "”。"});
+  const auto all = RowsForExport(*app);
+  Bytes written;
+  ASSERT_TRUE(ReadWholeFile(csv, written));
+  EXPECT_EQ(std::string(written.begin(), written.end()), ResultsCsv({all[1], all[3]}));
+
+  // A link that cannot be had is named at the end; the others are still copied.
+  Search("流浪地球");
+  ASSERT_EQ(Rows().size(), 2u);
+  {
+    std::lock_guard lock(view->mutex);
+    view->clipboard.clear();
+    view->messages.clear();
+  }
+  app->window.SetSelectedRows("超级列表框1", {0, 1}, 0);
+  Pick(kMenuCopyDirectLink);
+  EXPECT_EQ(Clipboard(), std::vector<Text>{ResolveDirectLink(ShareUrlOfRow(*app, 0))});
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0],
+            "已复制 1 个下载地址（共 2 个）。没有取得下载地址的：\r\n流浪地球.花絮.mp4：" + Text(kShareGone));
+}
+
 }  // namespace
 }  // namespace sarvoke

@@ -94,7 +94,7 @@ TEST_F(WindowsWindow, ComesUpTitledWithChineseTabsInAChineseFace) {
   EXPECT_EQ(tabs->GetPageText(1), ToWx("建议反馈"));
   // The search box draws in the system's Chinese UI face where it has one (Wine has none of them; it
   // links the GUI font to a Chinese face of its own).
-  auto* edit = Widget<wxTextCtrl>("编辑框1");
+  auto* edit = Widget<wxComboBox>("编辑框1");
   ASSERT_TRUE(edit);
   wxString want = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetFaceName();
   for (const char* face : {"Microsoft YaHei UI", "Microsoft YaHei", "SimSun"}) {
@@ -107,7 +107,7 @@ TEST_F(WindowsWindow, ComesUpTitledWithChineseTabsInAChineseFace) {
 }
 
 TEST_F(WindowsWindow, ATypedSearchListsTheHitsAndADoubleClickHandsTheLinkOver) {
-  auto* edit = Widget<wxTextCtrl>("编辑框1");
+  auto* edit = Widget<wxComboBox>("编辑框1");
   auto* list = Widget<wxListCtrl>("超级列表框1");
   ASSERT_TRUE(edit && list);
   wxUIActionSimulator sim;
