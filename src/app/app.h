@@ -25,6 +25,8 @@ namespace sarvoke {
 // The name under which the window's own events (created, about to be destroyed) are bound.
 inline constexpr std::string_view kMainWindow = "";
 
+struct DownloadsState;  // share/downloads_tab.h
+
 struct App : std::enable_shared_from_this<App> {
   std::string runDirectory;  // the program file's directory (UTF-8 path, no trailing separator)
   WindowModel window;
@@ -52,6 +54,8 @@ struct App : std::enable_shared_from_this<App> {
   // Raised by the search and by a user's shares once a new list (records and rows) is in: the app binds
   // it to the result filter, which hides what it leaves out and then raises rowsListed. Empty: rowsListed.
   std::function<void(App&)> listFilled;
+  // The downloads page's rows and its refresh (share/downloads_tab.h); made when first needed.
+  std::shared_ptr<DownloadsState> downloads;
 };
 
 // The program-wide state with its start values and the event table bound. `runDirectory` is where the

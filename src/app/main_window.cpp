@@ -31,7 +31,7 @@ std::vector<Control> MainWindowControls() {
   v.push_back(Make("广告条", K::Label, top, 0, 0, 608, 16));
   v.push_back(Make("滚动条", K::Label, top, 576, 0, 208, 16));
   Control tabs = Make("高级选择夹1", K::TabControl, top, 0, 16, 608, 392);
-  tabs.items = {Text(kSearchPage), Text(kBoardPage), Text(kHelpPage), Text(kNotesPage)};
+  tabs.items = {Text(kSearchPage), Text(kBoardPage), Text(kHelpPage), Text(kNotesPage), Text(kDownloadsPage)};
   tabs.selected = 0;
   v.push_back(tabs);
   Control links = Make("简单超文本框2", K::HtmlBox, top, 520, 416, 80, 16);
@@ -104,6 +104,21 @@ std::vector<Control> MainWindowControls() {
 
   v.push_back(Make("编辑框3", K::MultiLineEditBox, kHelpPage, 16, 40, 576, 328, HelpText()));
   v.push_back(Make("编辑框4", K::MultiLineEditBox, kNotesPage, 24, 48, 560, 328, ReleaseNotes()));
+
+  const std::string_view d = kDownloadsPage;
+  Control downloads = Make(kDownloadsList.data(), K::ListView, d, 8, 24, 592, 288);
+  downloads.columns = {{"文件名", 176}, {"大小", 52},     {"进度", 156},
+                       {"速度", 66},    {"剩余时间", 64}, {"状态", 74}};
+  v.push_back(downloads);
+  v.push_back(Make(kPauseButton.data(), K::Button, d, 8, 320, 64, 24, "暂停"));
+  v.push_back(Make(kResumeButton.data(), K::Button, d, 80, 320, 64, 24, "继续"));
+  v.push_back(Make(kRemoveButton.data(), K::Button, d, 152, 320, 64, 24, "删除"));
+  v.push_back(Make(kOpenFolderButton.data(), K::Button, d, 224, 320, 88, 24, "打开文件夹"));
+  v.push_back(Make(kDownloadsStatus.data(), K::Label, d, 320, 320, 280, 24));
+  Control downloadsTimer = Make(kDownloadsTimer.data(), K::Timer, d, 0, 0, 0, 0);
+  downloadsTimer.visible = false;
+  downloadsTimer.timerPeriod = 1000;
+  v.push_back(downloadsTimer);
   return v;
 }
 

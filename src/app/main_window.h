@@ -16,6 +16,15 @@ inline constexpr std::string_view kSearchPage = "文件搜索";
 inline constexpr std::string_view kBoardPage = "建议反馈";
 inline constexpr std::string_view kHelpPage = "使用帮助";
 inline constexpr std::string_view kNotesPage = "更新详情";
+// A fifth page past the original four: the downloads handed to aria2 (share/downloads_tab.h).
+inline constexpr std::string_view kDownloadsPage = "下载任务";
+inline constexpr std::string_view kDownloadsList = "超级列表框2";
+inline constexpr std::string_view kDownloadsStatus = "标签11";
+inline constexpr std::string_view kPauseButton = "按钮8";
+inline constexpr std::string_view kResumeButton = "按钮9";
+inline constexpr std::string_view kRemoveButton = "按钮10";
+inline constexpr std::string_view kOpenFolderButton = "按钮11";
+inline constexpr std::string_view kDownloadsTimer = "下载时钟";
 
 // The result list's pop-up menu and its item captions.
 inline constexpr std::string_view kResultMenu = "右键";

@@ -8,6 +8,7 @@
 #include "board/board_refresh.h"
 #include "board/qq_identity.h"
 #include "search/search_history.h"
+#include "share/downloads_tab.h"
 #include "ticker/ticker.h"
 
 namespace sarvoke {
@@ -30,6 +31,7 @@ void BindEvents(const std::shared_ptr<App>& shared) {
   BindPostEvents(*app);
   BindQqEvents(*app);
   BindTickerEvents(*app);
+  BindDownloadsEvents(*app);
 }
 
 int ProgramStart(const std::function<void(const std::shared_ptr<App>&)>& showWindowAndRunLoop,

@@ -37,6 +37,17 @@ bool OpenUrl(const Text& address) try {
   return false;
 }
 
+bool OpenFolder(const std::string& utf8) try {
+  std::shared_ptr<std::function<bool(const std::string&)>> h;
+  {
+    std::lock_guard lock(handlerMutex);
+    h = handler;
+  }
+  return h ? (*h)(utf8) : HandToSystemHandler(utf8);
+} catch (...) {
+  return false;
+}
+
 void SetUrlHandler(std::function<bool(const std::string& utf8)> f) {
   std::lock_guard lock(handlerMutex);
   handler = f ? std::make_shared<std::function<bool(const std::string&)>>(std::move(f)) : nullptr;

@@ -25,6 +25,10 @@ bool OpenUrl(const Text& address);
 // ShellExecuteW with "open" on Windows. True when the handler took it (see OpenUrl).
 bool HandToSystemHandler(const std::string& utf8);
 
+// Shows a folder of this machine (a UTF-8 path the program got from a program it trusts, such as aria2's
+// download folder) in the system's file manager, through the same handler as OpenUrl.
+bool OpenFolder(const std::string& utf8);
+
 // Whether OpenUrl hands `address` over at all.
 bool IsHandedOverAddress(std::string_view address);
 

@@ -364,13 +364,10 @@ Text DurationText(std::int64_t seconds) {
 std::vector<Text> DownloadRowColumns(const DownloadRow& row) {
   const bool sized = row.totalBytes > 0 || row.state == DownloadState::Complete;
   const Text percent = sized ? std::to_string(static_cast<int>(std::floor(row.progress * 100))) + "%" : "-";
-  return {row.name,
-          sized ? SizeText(row.totalBytes) : Text("-"),
-          SizeText(row.completedBytes),
-          percent,
-          SizeText(row.bytesPerSecond) + "/s",
-          DurationText(row.secondsLeft),
-          DownloadStateText(row)};
+  return {row.name, sized ? SizeText(row.totalBytes) : Text("-"), SizeText(row.completedBytes), percent,
+          // aria2 keeps the last speed of a download it has just paused: only a running one has a speed.
+          row.state == DownloadState::Active ? SizeText(row.bytesPerSecond) + "/s" : Text("-"),
+          DurationText(row.secondsLeft), DownloadStateText(row)};
 }
 
 std::string Aria2StatusRequest(const Aria2Endpoint& endpoint, const std::vector<HandedDownload>& downloads,

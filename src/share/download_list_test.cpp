@@ -205,17 +205,17 @@ TEST(DownloadTable, EachSlotOfTheAnswerIsARow) {
        {"青花瓷.mp3", "1M", "256K", "25%", "64K/s", "0:12", "下载中"}},
       {"paused: the name of aria2's file",
        DownloadState::Paused,
-       {"中.bin", "-", "0B", "-", "0B/s", "-", "已暂停"}},
+       {"中.bin", "-", "0B", "-", "-", "-", "已暂停"}},
       {"failed, no file yet: the address's last part",
        DownloadState::Error,
-       {"1006", "100B", "10B", "10%", "0B/s", "-", "出错：Resource not found"}},
+       {"1006", "100B", "10B", "10%", "-", "-", "出错：Resource not found"}},
       {"an error in its slot: aria2 no longer knows it",
        DownloadState::Gone,
-       {"link?shareid=4", "-", "0B", "-", "0B/s", "-", "已移除"}},
+       {"link?shareid=4", "-", "0B", "-", "-", "-", "已移除"}},
       {"complete, no files: the share page's last part",
        DownloadState::Complete,
-       {"page", "2K", "2K", "100%", "0B/s", "-", "已完成"}},
-      {"no slot at all", DownloadState::Gone, {"page", "-", "0B", "-", "0B/s", "-", "已移除"}},
+       {"page", "2K", "2K", "100%", "-", "-", "已完成"}},
+      {"no slot at all", DownloadState::Gone, {"page", "-", "0B", "-", "-", "-", "已移除"}},
   };
   for (std::size_t i = 0; i < list.size(); ++i) {
     SCOPED_TRACE(expected[i].label);

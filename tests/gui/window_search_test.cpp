@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wx/listctrl.h>
+#include <wx/notebook.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 #include <wx/webview.h>
@@ -13,13 +14,18 @@
 #include <filesystem>
 #include <thread>
 
+#include "../lab/aria2_daemon.h"
 #include "app/app.h"
+#include "app/settings.h"
 #include "gui/main_frame.h"
 #include "gui/wx_text.h"
 #include "gui_test_support.h"
 #include "net/endpoints.h"
 #include "platform/files.h"
+#include "platform/ini_file.h"
 #include "platform/url_opener.h"
+#include "share/aria2_download.h"
+#include "share/direct_link.h"
 #include "text/code_page.h"
 
 // Last: Xlib's macros (None, Status, Bool) would clash with the names of the headers above.
@@ -31,6 +37,7 @@ namespace {
 
 using test::PumpFor;
 using test::PumpUntil;
+using test::U8;
 
 // The lab as a process of its own, with the program's endpoints pointed at it; stopped when it goes.
 struct LabProcess {
@@ -315,6 +322,138 @@ TEST(WindowSearch, TheBoardTabOffersTheQqAccountOfThisDesktop) {
   ProgramExit(*app);
   XDestroyWindow(x, qqWindow);
   XCloseDisplay(x);
+}
+
+// What the window adds to the original list: the filter row narrows it, several rows are selected with
+// Ctrl+A and Ctrl-clicks, and the search box offers the words searched for before.
+TEST(WindowSearch, TheFilterRowSeveralSelectedRowsAndTheWordsSearchedBefore) {
+  const std::string dir = test::MakeTempDirectory();
+  LabProcess lab(dir);
+  ASSERT_TRUE(lab.ready) << "the lab did not start";
+  auto app = CreateApp(dir);
+  app->workersAtStart = false;  // no mailbox here
+  wxWeakRef<wxFrame> frame = OpenMainWindow(app);
+  ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen(); }));
+  PumpFor(200);
+  auto* edit = dynamic_cast<wxComboBox*>(ControlWidget(frame, "编辑框1"));
+  auto* list = dynamic_cast<wxListCtrl*>(ControlWidget(frame, "超级列表框1"));
+  auto* kinds = dynamic_cast<wxChoice*>(ControlWidget(frame, "组合框2"));
+  ASSERT_TRUE(edit && list && kinds);
+  // The simulated keyboard types no Chinese: the word is put into the box as an input method would.
+  edit->SetFocus();
+  edit->SetValue(U8(u8"学习资料分享"));
+  PumpFor(100);
+  wxUIActionSimulator().Char(WXK_RETURN);
+  ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() == 5; }, 30000)) << list->GetItemCount();
+
+  // The kind chosen as a user does: the list shows the one archive, and row 0 is its record.
+  auto choose = [&](int index) {
+    kinds->SetSelection(index);
+    wxCommandEvent chosen(wxEVT_CHOICE, kinds->GetId());
+    chosen.SetEventObject(kinds);
+    chosen.SetInt(index);
+    kinds->GetEventHandler()->ProcessEvent(chosen);
+  };
+  choose(4);
+  ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() == 1; }, 5000));
+  EXPECT_EQ(list->GetItemText(0, 0), U8(u8"考研英语真题 2000-2013.rar"));
+  EXPECT_NE(ShareUrlOfRow(*app, 0).find("shareid=1019"), Text::npos);
+  choose(0);
+  ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() == 5; }, 5000));
+
+  // Ctrl+A selects every row; a click and a Ctrl-click select two, the last one clicked the focused.
+  wxUIActionSimulator sim;
+  auto rowCentre = [&](int row) {
+    wxRect r;
+    list->GetItemRect(row, r);
+    return list->ClientToScreen(wxPoint(r.x + 40, r.y + r.height / 2));
+  };
+  sim.MouseMove(rowCentre(0));
+  PumpFor(50);
+  sim.MouseClick();
+  PumpFor(100);
+  sim.Char('a', wxMOD_CONTROL);
+  ASSERT_TRUE(PumpUntil([&] { return app->window.SelectedRows("超级列表框1").size() == 5; }, 5000));
+  sim.MouseMove(rowCentre(1));
+  PumpFor(50);
+  sim.MouseClick();
+  PumpFor(100);
+  sim.MouseMove(rowCentre(3));
+  PumpFor(50);
+  sim.KeyDown(WXK_CONTROL);
+  sim.MouseClick();
+  sim.KeyUp(WXK_CONTROL);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        return app->window.SelectedRows("超级列表框1") == std::vector<int>{1, 3};
+      },
+      5000));
+  EXPECT_EQ(app->window.GetSelected("超级列表框1"), 3);
+
+  // The word searched for is offered under the box, with the item that clears the list.
+  ASSERT_EQ(edit->GetCount(), 2u);
+  EXPECT_EQ(edit->GetString(0), U8(u8"学习资料分享"));
+  EXPECT_EQ(edit->GetString(1), U8(u8"清除搜索记录"));
+  edit->ChangeValue("other");
+  edit->SetSelection(0);
+  wxCommandEvent picked(wxEVT_COMBOBOX, edit->GetId());
+  picked.SetEventObject(edit);
+  picked.SetInt(0);
+  edit->GetEventHandler()->ProcessEvent(picked);
+  EXPECT_TRUE(PumpUntil([&] { return app->window.GetText("编辑框1") == "学习资料分享"; }, 5000));
+  EXPECT_EQ(edit->GetValue(), U8(u8"学习资料分享"));
+  frame->Close();
+  PumpUntil([&] { return !frame; });
+  ProgramExit(*app);
+}
+
+// The page 下载任务 against a real aria2 daemon: a download of the lab's slow file shows with its bar
+// and state while the page is shown, and the page's 暂停 button, clicked, pauses it.
+TEST(WindowSearch, TheDownloadsPageFollowsADownloadAndPausesIt) {
+  const std::string dir = test::MakeTempDirectory();
+  LabProcess lab(dir);
+  ASSERT_TRUE(lab.ready) << "the lab did not start";
+  test::Aria2Daemon aria2(dir, "window-token");
+  ASSERT_TRUE(aria2.ready) << aria2.problem;
+  ASSERT_TRUE(WriteIniValue(SettingsFilePath(dir), kAria2Section, kAria2KeyAddress, aria2.RpcAddress()));
+  ASSERT_TRUE(WriteIniValue(SettingsFilePath(dir), kAria2Section, kAria2KeySecret, "window-token"));
+  const Aria2Outcome handed = HandToAria2(
+      dir, LoadAria2Endpoint(dir), "http://" + CurrentEndpoints().shareSiteDomain + "/lab/slow-file/w.bin",
+      "http://" + CurrentEndpoints().shareSiteDomain + "/share/link?shareid=1010&uk=2004", "w.bin");
+  ASSERT_TRUE(handed.accepted) << AnsiToUtf8(handed.message);
+
+  auto app = CreateApp(dir);
+  app->workersAtStart = false;  // no mailbox here
+  wxWeakRef<wxFrame> frame = OpenMainWindow(app);
+  ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen(); }));
+  auto* tabs = dynamic_cast<wxNotebook*>(ControlWidget(frame, "高级选择夹1"));
+  ASSERT_TRUE(tabs);
+  ASSERT_EQ(tabs->GetPageCount(), 5u);
+  EXPECT_EQ(tabs->GetPageText(4), U8(u8"下载任务"));
+  tabs->SetSelection(4);
+  ASSERT_TRUE(PumpUntil([&] { return ControlWidget(frame, "超级列表框2") != nullptr; }, 5000));
+  auto* list = dynamic_cast<wxListCtrl*>(ControlWidget(frame, "超级列表框2"));
+  auto* pause = dynamic_cast<wxButton*>(ControlWidget(frame, "按钮8"));
+  ASSERT_TRUE(list && pause);
+  // Refreshed on the page's timer: the row comes, then its bar fills a little while it runs.
+  ASSERT_TRUE(PumpUntil(
+      [&] { return list->GetItemCount() == 1 && list->GetItemText(0, 5) == U8(u8"下载中"); }, 20000));
+  EXPECT_EQ(list->GetItemText(0, 0), "w.bin");
+  const wxString bar = list->GetItemText(0, 2);
+  EXPECT_TRUE(PumpUntil([&] { return list->GetItemText(0, 2) != bar; }, 20000)) << "the bar does not move";
+
+  list->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                     wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  ASSERT_TRUE(PumpUntil([&] { return app->window.GetSelected("超级列表框2") == 0; }, 5000));
+  wxUIActionSimulator sim;
+  sim.MouseMove(pause->ClientToScreen(wxPoint(pause->GetClientSize().x / 2, pause->GetClientSize().y / 2)));
+  PumpFor(50);
+  sim.MouseClick();
+  EXPECT_TRUE(PumpUntil([&] { return list->GetItemText(0, 5) == U8(u8"已暂停"); }, 20000));
+  EXPECT_FALSE(test::SaveScreenshot("window-downloads.png").empty());
+  frame->Close();
+  PumpUntil([&] { return !frame; });
+  ProgramExit(*app);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST_F(WindowTest, EveryControlStandsWhereTheModelPutsItWithItsText) {
 
   auto* tabs = Widget<wxNotebook>("高级选择夹1");
   ASSERT_TRUE(tabs);
-  ASSERT_EQ(tabs->GetPageCount(), 4u);
+  ASSERT_EQ(tabs->GetPageCount(), 5u);
   EXPECT_EQ(tabs->GetPageText(0), U8(u8"文件搜索"));
   EXPECT_EQ(tabs->GetPageText(3), U8(u8"更新详情"));
   wxWindow* root = tabs->GetParent();
@@ -131,7 +131,8 @@ TEST_F(WindowTest, EveryControlStandsWhereTheModelPutsItWithItsText) {
   EXPECT_FALSE(help->IsEditable());
   EXPECT_TRUE(help->GetValue().StartsWith(U8(u8"    Sarvoke工具是一款")));
 
-  const std::vector<Text> pages = {Text(kSearchPage), Text(kBoardPage), Text(kHelpPage), Text(kNotesPage)};
+  const std::vector<Text> pages = {Text(kSearchPage), Text(kBoardPage), Text(kHelpPage), Text(kNotesPage),
+                                   Text(kDownloadsPage)};
   for (std::size_t p = 0; p < pages.size(); ++p) {
     tabs->SetSelection(p);
     wxWindow* page = tabs->GetPage(p);

@@ -18,6 +18,8 @@
 #include "platform/ini_file.h"
 #include "share/direct_link.h"
 #include "share/download_list.h"
+#include "platform/url_opener.h"
+#include "share/downloads_tab.h"
 #include "share/json_text.h"
 #include "share_site.h"
 #include "text/code_page.h"
@@ -162,6 +164,70 @@ TEST_F(DownloadsLab, TwoDownloadsReadPausedResumedAndRemoved) {
   EXPECT_TRUE(aria2->FileArrives(lab::ShareFileContent(*office), 0));
 }
 
+// The page 下载任务 through the window model: refreshed on its timer's tick while it is shown, newest
+// first, and its buttons act on the selected row.
+TEST_F(DownloadsLab, ThePageFollowsTheDownloadsAndItsButtonsActOnTheSelectedOne) {
+  WindowModel& w = app->window;
+  const Text list(kDownloadsList);
+  const Aria2Outcome slow = HandToAria2(runDir, endpoint, SlowLink("page.bin"), SharePageOf("1010", "2004"), "");
+  ASSERT_TRUE(slow.accepted) << AnsiToUtf8(slow.message);
+  const Text quick = HandOverFromTheMenu();
+  ASSERT_EQ(quick.size(), 16u);
+  // Each refresh runs on a worker; the test waits for it to end.
+  auto refresh = [&] {
+    EXPECT_TRUE(w.Fire(Text(kDownloadsTimer), Event::Tick));
+    return Eventually([&] { return !app->downloads || !app->downloads->refreshing; });
+  };
+  auto cell = [&](int row, int column) { return w.GetCell(list, row, column); };
+
+  ASSERT_TRUE(refresh());
+  EXPECT_EQ(w.RowCount(list), 0);  // not asked while another page is shown
+  w.SetSelected("高级选择夹1", 4);
+  ASSERT_TRUE(Eventually([&] { return refresh() && w.RowCount(list) == 2 && cell(0, 5) == "已完成"; }));
+  EXPECT_EQ(cell(0, 0), "office2010_setup.exe");  // the newest first
+  EXPECT_EQ(cell(0, 2), "100% ■■■■■■■■■■");
+  EXPECT_EQ(w.GetText(Text(kDownloadsStatus)), "共 2 个下载任务，1 个进行中。");
+  std::int64_t before = 0;
+  ASSERT_TRUE(Eventually([&] {
+    refresh();
+    std::lock_guard lock(app->downloads->mutex);
+    return (before = app->downloads->rows[1].completedBytes) > 0;
+  }));
+  ASSERT_TRUE(Eventually([&] {
+    refresh();
+    std::lock_guard lock(app->downloads->mutex);
+    return app->downloads->rows[1].completedBytes > before;
+  })) << "the slow download does not move";
+  EXPECT_EQ(cell(1, 0), "page.bin");
+  EXPECT_EQ(cell(1, 5), "下载中");
+  EXPECT_NE(cell(1, 2).find("□"), Text::npos);  // a bar not full yet
+
+  w.SetSelected(list, 1);
+  ASSERT_TRUE(w.Fire(Text(kPauseButton), Event::Clicked));
+  ASSERT_TRUE(Eventually([&] { return refresh() && cell(1, 5) == "已暂停"; }));
+  EXPECT_EQ(w.GetSelected(list), 1);  // the selection stays on its download
+  ASSERT_TRUE(w.Fire(Text(kResumeButton), Event::Clicked));
+  ASSERT_TRUE(Eventually([&] { return refresh() && (cell(1, 5) == "下载中" || cell(1, 5) == "等待中"); }));
+  ASSERT_TRUE(w.Fire(Text(kRemoveButton), Event::Clicked));
+  ASSERT_TRUE(Eventually([&] { return refresh() && w.RowCount(list) == 1; }));
+  EXPECT_EQ(ReadDownloadList(runDir).size(), 1u);
+
+  // Its folder goes to the system's handler.
+  std::vector<std::string> opened;
+  SetUrlHandler([&](const std::string& utf8) {
+    opened.push_back(utf8);
+    return true;
+  });
+  w.SetSelected(list, 0);
+  ASSERT_TRUE(w.Fire(Text(kOpenFolderButton), Event::Clicked));
+  SetUrlHandler({});
+  EXPECT_EQ(opened, std::vector<std::string>{aria2->downloads});
+
+  // No daemon: the page says so, and how to start one.
+  aria2.reset();
+  ASSERT_TRUE(Eventually([&] { return refresh() && w.GetText(Text(kDownloadsStatus)).starts_with(kAria2NotRunning); }));
+}
+
 TEST_F(DownloadsLab, ADamagedLineLosesOnlyItselfAndAForgottenDownloadShowsAsRemoved) {
   const Text quick = HandOverFromTheMenu();
   ASSERT_EQ(quick.size(), 16u);
@@ -264,7 +330,7 @@ TEST_F(DownloadsCommandLine, PrintsTheTableAsLinesAndAsJson) {
   // The share's file is 4105 bytes.
   const Outcome lines = Sarvoke("downloads");
   EXPECT_EQ(lines.status, 0) << lines.err;
-  EXPECT_EQ(lines.out, U("office2010_setup.exe\t4K\t4K\t100%\t0B/s\t-\t已完成\n"));
+  EXPECT_EQ(lines.out, U("office2010_setup.exe\t4K\t4K\t100%\t-\t-\t已完成\n"));
   EXPECT_EQ(lines.err, "");
   // Everything has ended: a watch prints the table once and stops.
   EXPECT_EQ(Sarvoke("downloads --watch").out, lines.out);

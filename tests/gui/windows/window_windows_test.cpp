@@ -89,9 +89,10 @@ TEST_F(WindowsWindow, ComesUpTitledWithChineseTabsInAChineseFace) {
   EXPECT_EQ(frame->GetTitle(), ToWx("Sarvoke工具v2.1"));
   auto* tabs = Widget<wxNotebook>("高级选择夹1");
   ASSERT_TRUE(tabs);
-  ASSERT_EQ(tabs->GetPageCount(), 4u);
+  ASSERT_EQ(tabs->GetPageCount(), 5u);
   EXPECT_EQ(tabs->GetPageText(0), ToWx("文件搜索"));
   EXPECT_EQ(tabs->GetPageText(1), ToWx("建议反馈"));
+  EXPECT_EQ(tabs->GetPageText(4), ToWx("下载任务"));
   // The search box draws in the system's Chinese UI face where it has one (Wine has none of them; it
   // links the GUI font to a Chinese face of its own).
   auto* edit = Widget<wxComboBox>("编辑框1");
@@ -150,8 +151,9 @@ TEST_F(WindowsWindow, TheBoardTabShowsTheLabsBoard) {
   if (!fallback) GTEST_SKIP() << "a web view shows the board here";
   ASSERT_TRUE(PumpUntil([&] { return fallback->ToText().Contains(ToWx("今天又来看看有没有新留言")); }))
       << fallback->ToText().utf8_string();
-  EXPECT_TRUE(PumpUntil([&] { return fallback->ShownPage().find("<img src=\"memory:") != std::string::npos; }))
-      << "the pin icon did not come";
+  EXPECT_TRUE(PumpUntil([&] {
+    return fallback->ShownPage().find("<img src=\"memory:") != std::string::npos;
+  })) << "the pin icon did not come";
   EXPECT_EQ(fallback->ShownPage().find("<li "), std::string::npos);
   EXPECT_EQ(app->window.GetText("Velmora留言系统标签21"), "当前第1页");
   if (const char* shot = std::getenv("SARVOKE_SCREENSHOT_PAUSE")) PumpFor(std::atoi(shot));
