@@ -4,10 +4,7 @@
 // Then the refresh's steps one by one, so that it shows where the time goes. Goal: at most 2.
 //
 //   build/bench/board_refresh_bench [rounds=15]
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -18,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "bench_clock.h"
 #include "app/app.h"
+#include "bench_clock.h"
 #include "board/board_format.h"
 #include "board/board_pages.h"
 #include "board/board_refresh.h"
@@ -29,33 +26,16 @@
 #include "platform/files.h"
 #include "platform/mail_text.h"
 #include "platform/pop3_client.h"
+#include "process_race.h"
 #include "text/code_page.h"
-
-extern char** environ;
 
 namespace {
 
 using sarvoke::bench::Median;
 using sarvoke::bench::NowSeconds;
+using sarvoke::bench::Run;
 
 constexpr int kEntries = 10000;
-
-// Runs the command with its standard output to `out`; false when it could not be run or failed.
-bool Run(std::vector<std::string> args, const char* out = "/dev/null") {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // The board as posters leave it, in UTF-8: the oldest entry carries the page size, the rest are
 // Chinese posts of about 60 bytes each with a nickname and a time.

@@ -22,8 +22,8 @@ inline std::unique_ptr<lab::LabServer> StartCheckBenchLab(const std::string& dir
   {
     std::ofstream out(options.catalogueFile);
     for (int i = 0; i < kCheckBenchRows; ++i)
-      out << 8000 + i << "\t8100\tbench\tcheckbench_" << i << ".bin\t" << i + 1 << "M\t2013-05-01 10:00\t1\tstalled:"
-          << kCheckBenchPageDelayMs << "\n";
+      out << 8000 + i << "\t8100\tbench\tcheckbench_" << i << ".bin\t" << i + 1
+          << "M\t2013-05-01 10:00\t1\tstalled:" << kCheckBenchPageDelayMs << "\n";
   }
   auto lab = std::make_unique<lab::LabServer>(options);
   if (!lab->Start()) return nullptr;

@@ -5,8 +5,6 @@
 // process (the refresh runs on a worker); aria2's and the X server's work is not counted.
 //
 //   tests/gui/run-under-xvfb build/src/gui/downloads_cpu_bench [SECONDS]
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -24,17 +22,9 @@ namespace {
 
 constexpr int kDownloads = 50;
 
-double CpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-using sarvoke::bench::WallSeconds;
-
-class BenchApp : public sarvoke::bench::WindowBenchApp {
+class BenchApp : public sarvoke::bench::CpuPhasesBenchApp {
  public:
-  explicit BenchApp(double seconds) : WindowBenchApp("sarvoke-downloads-bench"), seconds_(seconds) {}
+  explicit BenchApp(double seconds) : CpuPhasesBenchApp("sarvoke-downloads-bench", seconds, 2.0) {}
 
  private:
   bool BeforeWindow() override {
@@ -66,40 +56,20 @@ class BenchApp : public sarvoke::bench::WindowBenchApp {
   }
 
   bool Start() override {
-    CallAfter([this] { Phase(0); });
+    RunPhases();
     return true;
   }
-
-  // 0: settle, 1: another page shown, 2: the downloads page shown, 3: done.
-  void Phase(int phase) {
-    const double cpu = CpuSeconds(), wall = WallSeconds();
-    if (phase == 1) {
-      startCpu_ = cpu;
-      startWall_ = wall;
-    } else if (phase == 2) {
-      hidden_ = (cpu - startCpu_) / (wall - startWall_);
-      app_->window.SetSelected("高级选择夹1", 4);
-      startCpu_ = cpu;
-      startWall_ = wall;
-    } else if (phase == 3) {
-      const double shown = (cpu - startCpu_) / (wall - startWall_);
-      const int rows = app_->window.RowCount("超级列表框2");
-      std::printf("downloads listed:                 %d (%d rows shown)\n", kDownloads, rows);
-      std::printf("window CPU, another page shown:   %6.2f %% of one core\n", 100 * hidden_);
-      std::printf("window CPU, downloads page shown: %6.2f %% of one core\n", 100 * shown);
-      std::printf("the refresh adds:                 %6.2f %% of one core (goal: at most 1)\n",
-                  100 * (shown - hidden_));
-      frame_->Close();
-      return;
-    }
-    const int ms = static_cast<int>((phase == 0 ? 2.0 : seconds_) * 1000);
-    timer_.Bind(wxEVT_TIMER, [this, phase](wxTimerEvent&) { Phase(phase + 1); });
-    timer_.StartOnce(ms);
+  // Another page shown, then the downloads page.
+  void BeginSecond() override { app_->window.SetSelected("高级选择夹1", 4); }
+  void Report(double hidden, double shown) override {
+    const int rows = app_->window.RowCount("超级列表框2");
+    std::printf("downloads listed:                 %d (%d rows shown)\n", kDownloads, rows);
+    std::printf("window CPU, another page shown:   %6.2f %% of one core\n", 100 * hidden);
+    std::printf("window CPU, downloads page shown: %6.2f %% of one core\n", 100 * shown);
+    std::printf("the refresh adds:                 %6.2f %% of one core (goal: at most 1)\n",
+                100 * (shown - hidden));
   }
 
-  double seconds_;
-  wxTimer timer_;
-  double startCpu_ = 0, startWall_ = 0, hidden_ = 0;
   std::unique_ptr<sarvoke::lab::LabServer> lab_;
   std::unique_ptr<sarvoke::test::Aria2Daemon> aria2_;
 };

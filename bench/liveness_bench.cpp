@@ -71,7 +71,8 @@ Round CheckOnce(sarvoke::App& app, PostedChanges& changes) {
     const double now = Now();
     gaps.push_back(std::max(0.0, (now - lastTurn) * 1e3 - 1));
     lastTurn = now;
-    if (std::none_of(marks.begin(), marks.end(), [](sarvoke::RowMark m) { return m == sarvoke::RowMark::None; })) {
+    if (std::none_of(marks.begin(), marks.end(),
+                     [](sarvoke::RowMark m) { return m == sarvoke::RowMark::None; })) {
       r.markedSeconds = now - rowsIn;
       r.alive = static_cast<int>(std::count(marks.begin(), marks.end(), sarvoke::RowMark::Alive));
       std::sort(gaps.begin(), gaps.end());
@@ -113,8 +114,8 @@ int main(int argc, char** argv) {
   const std::string curlConfig = dir + "/pages.curl";
   std::vector<double> ours, theirs, ratios, blocks;
   const sarvoke::HttpBatchOptions limits = sarvoke::CurrentRowCheckLimits();
-  std::printf("%d rows, each share page answering after %d ms; the check %d at once, %ld ms time-out\n", kRows,
-              kPageDelayMs, limits.maxConnections, limits.timeoutMs);
+  std::printf("%d rows, each share page answering after %d ms; the check %d at once, %ld ms time-out\n",
+              kRows, kPageDelayMs, limits.maxConnections, limits.timeoutMs);
   for (int i = 0; i < rounds; ++i) {
     const Round r = CheckOnce(*app, changes);
     if (r.alive != kRows) std::printf("  round %d: only %d of %d rows alive\n", i + 1, r.alive, kRows);
@@ -126,18 +127,20 @@ int main(int argc, char** argv) {
     const double c0 = Now();
     if (std::system(("curl -s --config '" + curlConfig + "'").c_str()) != 0) std::printf("  curl failed\n");
     const double curlSeconds = Now() - c0;
-    std::printf("  round %d: search handler %.1f ms, all %d rows marked %.3f s after; curl %.3f s; ratio %.3f; "
-                "event-loop block longest %.1f ms, 99th percentile %.1f ms\n",
-                i + 1, r.handlerMs, kRows, r.markedSeconds, curlSeconds, r.markedSeconds / curlSeconds,
-                r.longestBlockMs, r.p99BlockMs);
+    std::printf(
+        "  round %d: search handler %.1f ms, all %d rows marked %.3f s after; curl %.3f s; ratio %.3f; "
+        "event-loop block longest %.1f ms, 99th percentile %.1f ms\n",
+        i + 1, r.handlerMs, kRows, r.markedSeconds, curlSeconds, r.markedSeconds / curlSeconds,
+        r.longestBlockMs, r.p99BlockMs);
     ours.push_back(r.markedSeconds);
     theirs.push_back(curlSeconds);
     ratios.push_back(r.markedSeconds / curlSeconds);
     blocks.push_back(r.longestBlockMs);
   }
-  std::printf("median of %d rounds: check %.3f s, curl %.3f s, ratio check/curl %.3f (goal <= 0.25); longest "
-              "event-loop block %.1f ms at most (goal <= 50)\n",
-              rounds, Median(ours), Median(theirs), Median(ratios), *std::max_element(blocks.begin(), blocks.end()));
+  std::printf(
+      "median of %d rounds: check %.3f s, curl %.3f s, ratio check/curl %.3f (goal <= 0.25); longest "
+      "event-loop block %.1f ms at most (goal <= 50)\n",
+      rounds, Median(ours), Median(theirs), Median(ratios), *std::max_element(blocks.begin(), blocks.end()));
   sarvoke::CancelRowCheck(*app);
   sarvoke::WaitForRowCheck(*app, 10000);
   app->window.SetView(sarvoke::WindowView{});

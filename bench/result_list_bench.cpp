@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "bench_clock.h"
 #include "app/app.h"
+#include "bench_clock.h"
 #include "search/result_filter.h"
 #include "search/result_sort.h"
 
@@ -67,16 +67,19 @@ int main(int argc, char** argv) {
       {"sort by size (bytes), largest first", [](App& a) { SortResultList(a, kSortBySize, true); }},
       {"sort by name (code page 936)", [](App& a) { SortResultList(a, kSortByName, false); }},
       {"sort by time", [](App& a) { SortResultList(a, kSortByTime, false); }},
-      {"filter: videos only", [](App& a) {
+      {"filter: videos only",
+       [](App& a) {
          a.search.filter.kind = FileKind::Video;
          ApplyResultFilter(a);
        }},
       {"sort the filtered list by downloads", [](App& a) { SortResultList(a, kSortByDownloads, true); }},
-      {"filter: every row again", [](App& a) {
+      {"filter: every row again",
+       [](App& a) {
          a.search.filter = ResultFilter{};
          ApplyResultFilter(a);
        }},
-      {"filter: hide dead, 100M to 2G", [](App& a) {
+      {"filter: hide dead, 100M to 2G",
+       [](App& a) {
          a.search.filter.hideDead = true;
          a.search.filter.minBytes = 100LL << 20;
          a.search.filter.maxBytes = 2LL << 30;

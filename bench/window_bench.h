@@ -8,6 +8,7 @@
 //   int main(int argc, char** argv) { return sarvoke::bench::RunWindowBench(new Bench, argc, argv); }
 #pragma once
 
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 #include <wx/wx.h>
@@ -23,6 +24,13 @@
 namespace sarvoke::bench {
 
 inline double WallSeconds() { return NowSeconds(); }
+
+// The CPU time of the whole process so far (every thread), in seconds.
+inline double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 class WindowBenchApp : public wxApp {
  public:
@@ -59,6 +67,46 @@ class WindowBenchApp : public wxApp {
 
  private:
   std::string folderName_;
+};
+
+// A window benchmark of two phases of the same length in one run, after the window has settled: the
+// process's CPU time in each, as a share of one core. The second phase starts with BeginSecond; Report
+// gets both shares and the window closes.
+class CpuPhasesBenchApp : public WindowBenchApp {
+ public:
+  CpuPhasesBenchApp(std::string folderName, double seconds, double settleSeconds)
+      : WindowBenchApp(std::move(folderName)), seconds_(seconds), settle_(settleSeconds) {}
+
+ protected:
+  virtual void BeginSecond() = 0;
+  virtual void Report(double first, double second) = 0;
+  // From Start, once the window is open.
+  void RunPhases() {
+    CallAfter([this] { Phase(0); });
+  }
+
+ private:
+  // 0: settle, 1: the first phase, 2: the second, 3: done.
+  void Phase(int phase) {
+    const double cpu = CpuSeconds(), wall = WallSeconds();
+    if (phase == 2) {
+      first_ = (cpu - startCpu_) / (wall - startWall_);
+      BeginSecond();
+    } else if (phase == 3) {
+      Report(first_, (cpu - startCpu_) / (wall - startWall_));
+      frame_->Close();
+      return;
+    }
+    startCpu_ = cpu;
+    startWall_ = wall;
+    const int ms = static_cast<int>((phase == 0 ? settle_ : seconds_) * 1000);
+    timer_.Bind(wxEVT_TIMER, [this, phase](wxTimerEvent&) { Phase(phase + 1); });
+    timer_.StartOnce(ms);
+  }
+
+  double seconds_, settle_;
+  wxTimer timer_;
+  double startCpu_ = 0, startWall_ = 0, first_ = 0;
 };
 
 // Runs `app` as the process's wxApp; main's return value.

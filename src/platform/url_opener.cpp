@@ -24,9 +24,10 @@ bool IsHandedOverAddress(std::string_view address) {
   return false;
 }
 
-bool OpenUrl(const Text& address) try {
-  if (!IsHandedOverAddress(address)) return false;
-  const std::string utf8 = AnsiToUtf8(address);
+namespace {
+
+// The handler a test set, else the system's.
+bool HandOver(const std::string& utf8) try {
   std::shared_ptr<std::function<bool(const std::string&)>> h;
   {
     std::lock_guard lock(handlerMutex);
@@ -37,16 +38,15 @@ bool OpenUrl(const Text& address) try {
   return false;
 }
 
-bool OpenFolder(const std::string& utf8) try {
-  std::shared_ptr<std::function<bool(const std::string&)>> h;
-  {
-    std::lock_guard lock(handlerMutex);
-    h = handler;
-  }
-  return h ? (*h)(utf8) : HandToSystemHandler(utf8);
+}  // namespace
+
+bool OpenUrl(const Text& address) try {
+  return IsHandedOverAddress(address) && HandOver(AnsiToUtf8(address));
 } catch (...) {
   return false;
 }
+
+bool OpenFolder(const std::string& utf8) { return HandOver(utf8); }
 
 void SetUrlHandler(std::function<bool(const std::string& utf8)> f) {
   std::lock_guard lock(handlerMutex);

@@ -69,6 +69,18 @@ struct LabProcess {
   }
 };
 
+// Whether the window came on the screen.
+bool Shown(const wxWeakRef<wxFrame>& frame) {
+  return PumpUntil([&] { return frame && frame->IsShownOnScreen(); });
+}
+
+// Closes the window, waits until it is gone and releases the state.
+void CloseWindow(wxWeakRef<wxFrame>& frame, App& app) {
+  if (frame) frame->Close();
+  PumpUntil([&] { return !frame; });
+  ProgramExit(app);
+}
+
 // Clicks into 编辑框1, types the word and presses Enter; true when rows came.
 bool TypeSearch(wxComboBox* edit, wxListCtrl* list, const char* word) {
   wxUIActionSimulator sim;
@@ -114,9 +126,7 @@ TEST(WindowSearch, AWordTypedIntoTheSearchBoxAndEnterFillTheResultList) {
   EXPECT_TRUE(sawSetup);
   EXPECT_FALSE(test::SaveScreenshot("window-search.png").empty());
 
-  frame->Close();
-  PumpUntil([&] { return !frame; });
-  ProgramExit(*app);
+  CloseWindow(frame, *app);
 }
 
 // A click on a column's header sorts the list by it, a second click the other way; the rows and their
@@ -128,7 +138,7 @@ TEST(WindowSearch, AHeaderClickSortsTheList) {
   auto app = CreateApp(dir);
   app->workersAtStart = false;  // no mailbox here
   wxWeakRef<wxFrame> frame = OpenMainWindow(app);
-  ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen(); }));
+  ASSERT_TRUE(Shown(frame));
   PumpFor(200);
   auto* edit = dynamic_cast<wxComboBox*>(ControlWidget(frame, "编辑框1"));
   auto* list = dynamic_cast<wxListCtrl*>(ControlWidget(frame, "超级列表框1"));
@@ -156,9 +166,7 @@ TEST(WindowSearch, AHeaderClickSortsTheList) {
     for (int r = 0; r < list->GetItemCount(); ++r)
       EXPECT_EQ(list->GetItemText(r, 0), ToWx(app->search.hits[r].fileName)) << "row " << r;
   }
-  frame->Close();
-  PumpUntil([&] { return !frame; });
-  ProgramExit(*app);
+  CloseWindow(frame, *app);
 }
 
 // A double-click on a row hands its direct link over, a double-click below the rows nothing; the pop-up
@@ -175,7 +183,7 @@ TEST(WindowSearch, ADoubleClickDownloadsAndTheMenuListsTheSharersShares) {
   auto app = CreateApp(dir);
   app->workersAtStart = false;  // no mailbox here
   wxWeakRef<wxFrame> frame = OpenMainWindow(app);
-  ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen(); }));
+  ASSERT_TRUE(Shown(frame));
   PumpFor(200);
   auto* edit = dynamic_cast<wxComboBox*>(ControlWidget(frame, "编辑框1"));
   auto* list = dynamic_cast<wxListCtrl*>(ControlWidget(frame, "超级列表框1"));
@@ -223,9 +231,7 @@ TEST(WindowSearch, ADoubleClickDownloadsAndTheMenuListsTheSharersShares) {
   EXPECT_EQ(list->GetItemText(0, 3), "2013/01/20 18/40/00");
   EXPECT_FALSE(test::SaveScreenshot("window-shares.png").empty());
 
-  frame->Close();
-  PumpUntil([&] { return !frame; });
-  ProgramExit(*app);
+  CloseWindow(frame, *app);
   SetUrlHandler(nullptr);
 }
 
@@ -268,9 +274,7 @@ TEST(WindowSearch, TheBoardTabShowsTheMailboxsBoard) {
   const int x = LabelTextRect(headline).x;
   PumpFor(500);
   EXPECT_LT(LabelTextRect(headline).x, x - 5);
-  frame->Close();
-  PumpUntil([&] { return !frame; });
-  ProgramExit(*app);
+  CloseWindow(frame, *app);
 }
 
 // A QQ account logged in on this desktop: the board tab offers its number instead of the nickname box
@@ -317,9 +321,7 @@ TEST(WindowSearch, TheBoardTabOffersTheQqAccountOfThisDesktop) {
   EXPECT_FALSE(choice->IsShown());
   EXPECT_FALSE(avatar->IsShown());
   EXPECT_FALSE(app->board.qqMode);
-  frame->Close();
-  PumpUntil([&] { return !frame; });
-  ProgramExit(*app);
+  CloseWindow(frame, *app);
   XDestroyWindow(x, qqWindow);
   XCloseDisplay(x);
 }
@@ -333,7 +335,7 @@ TEST(WindowSearch, TheFilterRowSeveralSelectedRowsAndTheWordsSearchedBefore) {
   auto app = CreateApp(dir);
   app->workersAtStart = false;  // no mailbox here
   wxWeakRef<wxFrame> frame = OpenMainWindow(app);
-  ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen(); }));
+  ASSERT_TRUE(Shown(frame));
   PumpFor(200);
   auto* edit = dynamic_cast<wxComboBox*>(ControlWidget(frame, "编辑框1"));
   auto* list = dynamic_cast<wxListCtrl*>(ControlWidget(frame, "超级列表框1"));
@@ -402,9 +404,7 @@ TEST(WindowSearch, TheFilterRowSeveralSelectedRowsAndTheWordsSearchedBefore) {
   edit->GetEventHandler()->ProcessEvent(picked);
   EXPECT_TRUE(PumpUntil([&] { return app->window.GetText("编辑框1") == "学习资料分享"; }, 5000));
   EXPECT_EQ(edit->GetValue(), U8(u8"学习资料分享"));
-  frame->Close();
-  PumpUntil([&] { return !frame; });
-  ProgramExit(*app);
+  CloseWindow(frame, *app);
 }
 
 // The page 下载任务 against a real aria2 daemon: a download of the lab's slow file shows with its bar
@@ -425,7 +425,7 @@ TEST(WindowSearch, TheDownloadsPageFollowsADownloadAndPausesIt) {
   auto app = CreateApp(dir);
   app->workersAtStart = false;  // no mailbox here
   wxWeakRef<wxFrame> frame = OpenMainWindow(app);
-  ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen(); }));
+  ASSERT_TRUE(Shown(frame));
   auto* tabs = dynamic_cast<wxNotebook*>(ControlWidget(frame, "高级选择夹1"));
   ASSERT_TRUE(tabs);
   ASSERT_EQ(tabs->GetPageCount(), 5u);
@@ -451,9 +451,7 @@ TEST(WindowSearch, TheDownloadsPageFollowsADownloadAndPausesIt) {
   sim.MouseClick();
   EXPECT_TRUE(PumpUntil([&] { return list->GetItemText(0, 5) == U8(u8"已暂停"); }, 20000));
   EXPECT_FALSE(test::SaveScreenshot("window-downloads.png").empty());
-  frame->Close();
-  PumpUntil([&] { return !frame; });
-  ProgramExit(*app);
+  CloseWindow(frame, *app);
 }
 
 }  // namespace
