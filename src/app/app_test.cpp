@@ -158,7 +158,8 @@ TEST(MainWindow, ControlsMenuAndFixedTexts) {
   EXPECT_EQ(list.columns[0].header, "文件名");
   EXPECT_EQ(list.columns[0].width, 238);
   EXPECT_EQ(list.columns[4].header, "下载次数");
-  EXPECT_EQ(w.Items("高级选择夹1"), (std::vector<Text>{"文件搜索", "建议反馈", "使用帮助", "更新详情"}));
+  EXPECT_EQ(w.Items("高级选择夹1"),
+            (std::vector<Text>{"文件搜索", "建议反馈", "使用帮助", "更新详情", "下载任务"}));
   EXPECT_EQ(w.Items("Velmora留言系统组合框1"), std::vector<Text>{"不使用QQ登录"});
   const auto menu = w.Menu("右键");
   std::vector<Text> captions;

@@ -64,9 +64,12 @@ void Save(const App& app) {
   // A settings file that could not be read is not replaced by one of the history alone.
   if (status != SmallFileRead::Ok && status != SmallFileRead::Missing) return;
   for (std::size_t i = 0; i < kHistoryLength; ++i) {
-    const Text word = i < app.search.history.size() ? app.search.history[i] : Text();
-    // Quoted always, so that blanks and quotes at the ends come back as they were.
-    SetIniValue(file, kHistorySection, KeyOf(i), word.empty() ? "" : "\"" + word + "\"");
+    if (i < app.search.history.size()) {
+      // Quoted always, so that blanks and quotes at the ends come back as they were.
+      SetIniValue(file, kHistorySection, KeyOf(i), "\"" + app.search.history[i] + "\"");
+    } else if (!IniValue(file, kHistorySection, KeyOf(i)).empty()) {
+      SetIniValue(file, kHistorySection, KeyOf(i), "");  // a word no longer listed
+    }
   }
   SaveIniFile(path, file);
 }
