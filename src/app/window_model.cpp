@@ -367,6 +367,15 @@ std::string WindowModel::AskSaveFileName(const Text& title, const Text& suggeste
   return view && view->saveFileName ? view->saveFileName(title, suggestedName) : std::string();
 }
 
+int WindowModel::AskChoice(const Text& question, const Text& first, const Text& second) {
+  std::shared_ptr<WindowView> view;
+  {
+    std::lock_guard lock(mutex_);
+    view = view_;
+  }
+  return view && view->choice ? view->choice(question, first, second) : -1;
+}
+
 void WindowModel::LetEventsRun() { LetPendingEventsRun(); }
 
 void WindowModel::Bind(const Text& control, Event event, EventHandler handler) {
@@ -420,6 +429,11 @@ std::shared_ptr<HeadlessView> AttachHeadlessView(WindowModel& model,
     std::lock_guard lock(recorder->mutex);
     recorder->saveAsked.push_back(suggestedName);
     return recorder->saveAnswer;
+  };
+  view.choice = [recorder](const Text& question, const Text&, const Text&) {
+    std::lock_guard lock(recorder->mutex);
+    recorder->choicesAsked.push_back(question);
+    return recorder->choiceAnswer;
   };
   model.SetView(std::move(view));
   return recorder;

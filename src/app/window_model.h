@@ -155,6 +155,9 @@ struct WindowView {
   // Ask the user for the name of a file to save, starting from `suggestedName`; the path chosen (UTF-8),
   // or "" when the user cancelled. Asked on the GUI thread.
   std::function<std::string(const Text& title, const Text& suggestedName)> saveFileName;
+  // Ask a question with two answers and a way out (the title "信息："): 0 for `first`, 1 for `second`, -1
+  // when the user cancelled. Asked on the GUI thread.
+  std::function<int(const Text& question, const Text& first, const Text& second)> choice;
 };
 
 using EventHandler = std::function<void(int arg)>;
@@ -249,6 +252,9 @@ class WindowModel {
   void SetClipboardText(const Text& text);  // the headless view records it
   // The file name the user chose for saving (UTF-8), or "" when cancelled or no front-end can ask.
   std::string AskSaveFileName(const Text& title, const Text& suggestedName);
+  // The answer to a question of two answers (WindowView::choice): 0, 1, or -1 when cancelled or no
+  // front-end can ask.
+  int AskChoice(const Text& question, const Text& first, const Text& second);
   void LetEventsRun();  // the platform's event pump (platform/event_pump.h)
 
   // --- the event table
@@ -282,9 +288,11 @@ struct HeadlessView {
   std::mutex mutex;
   std::vector<Text> messages;
   std::vector<Text> menusShown;
-  std::vector<Text> clipboard;  // every text put on the clipboard, in order
-  std::vector<Text> saveAsked;  // the suggested name of every save dialog asked for
-  std::string saveAnswer;       // what every save dialog answers ("" cancels)
+  std::vector<Text> clipboard;     // every text put on the clipboard, in order
+  std::vector<Text> saveAsked;     // the suggested name of every save dialog asked for
+  std::string saveAnswer;          // what every save dialog answers ("" cancels)
+  std::vector<Text> choicesAsked;  // every question of two answers
+  int choiceAnswer = -1;           // what every such question answers (-1 cancels)
 };
 // Attaches a headless view to the model; `onMessage` (may be empty) also sees each message box.
 std::shared_ptr<HeadlessView> AttachHeadlessView(WindowModel& model,

@@ -110,6 +110,14 @@ MainFrame::MainFrame(const std::shared_ptr<App>& app)
     lock.unlock();
     return frame->AskSaveFileNameNow(title, suggestedName);
   };
+  view.choice = [bridge](const Text& question, const Text& first, const Text& second) {
+    std::unique_lock lock(bridge->mutex);
+    // Like a dialog for a file name: a handler's question, never a worker's.
+    if (!bridge->frame || std::this_thread::get_id() != bridge->guiThread) return -1;
+    MainFrame* frame = bridge->frame;
+    lock.unlock();
+    return frame->AskChoiceNow(question, first, second);
+  };
   view.popupMenu = [bridge](const Text& menu) {
     std::lock_guard lock(bridge->mutex);
     if (!bridge->frame) return;

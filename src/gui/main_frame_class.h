@@ -78,6 +78,7 @@ class MainFrame : public wxFrame {
   void ShowQueuedBoxes();
   void ShowMessageBoxNow(const Text& message);
   std::string AskSaveFileNameNow(const Text& title, const Text& suggestedName);
+  int AskChoiceNow(const Text& question, const Text& first, const Text& second);
   void ShowMenu(const Text& menu);
   void OnShown();
   bool BlocksInput() const { return handlerDepth_ > 0; }

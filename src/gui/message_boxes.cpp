@@ -33,6 +33,17 @@ std::string MainFrame::AskSaveFileNameNow(const Text& title, const Text& suggest
   return chosen ? dialog.GetPath().utf8_string() : std::string();
 }
 
+int MainFrame::AskChoiceNow(const Text& question, const Text& first, const Text& second) {
+  const bool busy = busyShown_;
+  if (busy) wxEndBusyCursor();
+  wxMessageDialog dialog(this, ToWx(question), ToWx(kMessageBoxTitle),
+                         wxYES_NO | wxCANCEL | wxICON_NONE | wxCENTRE);
+  dialog.SetYesNoCancelLabels(ToWx(first), ToWx(second), ToWx("取消"));
+  const int answer = dialog.ShowModal();
+  if (busy) wxBeginBusyCursor();
+  return answer == wxID_YES ? 0 : answer == wxID_NO ? 1 : -1;
+}
+
 void MainFrame::ShowQueuedBoxes() {
   // A worker's box waits for the running handler, and boxes come one after another.
   if (handlerDepth_ > 0 || showingBox_ || shutDown_) return;

@@ -93,9 +93,16 @@ std::string ResultsJson(const std::vector<ExportRow>& rows, bool withCheck) {
 
 bool ExportResults(App& app) {
   std::vector<ExportRow> rows = RowsForExport(app);
-  // Several rows selected: those are what is written (select one row, or none, to write the whole list).
+  // Several rows selected: the user says whether those or the whole list is written.
   const std::vector<int> selected = app.window.SelectedRows(Text(kResultList));
-  const bool onlySelected = selected.size() > 1;
+  bool onlySelected = false;
+  if (selected.size() > 1 && !rows.empty()) {
+    const std::string some = std::to_string(selected.size()), all = std::to_string(rows.size());
+    const int answer = app.window.AskChoice("导出选中的 " + some + " 条结果，还是列表中全部 " + all + " 条？",
+                                            "选中的 " + some + " 条", "全部 " + all + " 条");
+    if (answer < 0) return false;  // the user cancelled
+    onlySelected = answer == 0;
+  }
   if (onlySelected) {
     std::vector<ExportRow> chosen;
     for (const int r : selected)

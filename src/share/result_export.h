@@ -42,7 +42,8 @@ std::string ResultsCsv(const std::vector<ExportRow>& rows);
 std::string ResultsJson(const std::vector<ExportRow>& rows, bool withCheck);
 
 // Asks the front-end for a file name and writes the list there as CSV, saying in a message how it went;
-// true when the file was written. An empty list is said instead, a cancelled dialog does nothing.
+// true when the file was written. With several rows selected it first asks whether those or the whole
+// list. An empty list is said instead, a cancelled question or dialog does nothing.
 bool ExportResults(App& app);
 // The pop-up menu item "导出结果…".
 void MenuExportResults(App& app);

@@ -447,6 +447,32 @@ void WhenMessageBoxShows(std::function<void(GtkWidget*)> onShown) {
   timer->Start(10);
 }
 
+// The question of two answers (the export's "the selection or all"): both answers on its buttons, and the
+// one pressed comes back; closing it answers neither.
+TEST_F(WindowTest, AQuestionOfTwoAnswersShowsBothAndSaysWhichWasTaken) {
+  for (const int pressed : {GTK_RESPONSE_NO, GTK_RESPONSE_CANCEL}) {
+    wxString question, first, second;
+    WhenMessageBoxShows([&](GtkWidget* dialog) {
+      gchar* text = nullptr;
+      g_object_get(dialog, "text", &text, nullptr);
+      question = wxString::FromUTF8(text ? text : "");
+      g_free(text);
+      for (auto [response, label] :
+           {std::pair{GTK_RESPONSE_YES, &first}, std::pair{GTK_RESPONSE_NO, &second}}) {
+        GtkWidget* b = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), response);
+        *label = wxString::FromUTF8(b && GTK_IS_BUTTON(b) ? gtk_button_get_label(GTK_BUTTON(b)) : "");
+      }
+      gtk_dialog_response(GTK_DIALOG(dialog), pressed);
+    });
+    const int answer =
+        app->window.AskChoice("导出选中的 2 条结果，还是列表中全部 5 条？", "选中的 2 条", "全部 5 条");
+    EXPECT_EQ(answer, pressed == GTK_RESPONSE_NO ? 1 : -1);
+    EXPECT_EQ(question, U8(u8"导出选中的 2 条结果，还是列表中全部 5 条？"));
+    EXPECT_EQ(first, U8(u8"选中的 2 条"));
+    EXPECT_EQ(second, U8(u8"全部 5 条"));
+  }
+}
+
 TEST_F(WindowTest, AMessageBoxFromAWorkerBlocksOnlyThatWorker) {
   std::atomic<bool> returned{false};
   bool shown = false, guiWentOn = false, workerWaited = false, hasIcon = false;

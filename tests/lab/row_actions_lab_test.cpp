@@ -101,14 +101,32 @@ TEST_F(RowActions, WithSeveralRowsSelectedTheCopiesAndTheExportTakeEachOfThem) {
                                                 ResolveDirectLink(ShareUrlOfRow(*app, 3))}));
   EXPECT_TRUE(Messages().empty());
 
+  // The export asks: the selection, the whole list, or neither.
   const std::string csv = runDir + "/selected.csv";
   view->saveAnswer = csv;
-  Pick(kMenuExportResults);
-  EXPECT_EQ(Messages(), std::vector<Text>{"已将选中的 2 条结果导出到“" + Utf8ToAnsiText(csv) + "”。"});
   const auto all = RowsForExport(*app);
-  Bytes written;
-  ASSERT_TRUE(ReadWholeFile(csv, written));
-  EXPECT_EQ(std::string(written.begin(), written.end()), ResultsCsv({all[1], all[3]}));
+  const struct {
+    int answer;
+    std::vector<ExportRow> rows;
+    Text message;
+  } answers[] = {
+      {-1, {}, ""},
+      {0, {all[1], all[3]}, "已将选中的 2 条结果导出到“" + Utf8ToAnsiText(csv) + "”。"},
+      {1, all, "已将 4 条结果导出到“" + Utf8ToAnsiText(csv) + "”。"},
+  };
+  for (const auto& a : answers) {
+    SCOPED_TRACE(a.answer);
+    std::filesystem::remove(csv);
+    view->messages.clear();
+    view->choicesAsked.clear();
+    view->choiceAnswer = a.answer;
+    Pick(kMenuExportResults);
+    EXPECT_EQ(view->choicesAsked, std::vector<Text>{"导出选中的 2 条结果，还是列表中全部 4 条？"});
+    EXPECT_EQ(Messages(), a.message.empty() ? std::vector<Text>{} : std::vector<Text>{a.message});
+    Bytes written;
+    EXPECT_EQ(ReadWholeFile(csv, written), a.answer >= 0);
+    if (a.answer >= 0) EXPECT_EQ(std::string(written.begin(), written.end()), ResultsCsv(a.rows));
+  }
 
   // A link that cannot be had is named at the end; the others are still copied.
   Search("流浪地球");
