@@ -72,20 +72,12 @@ wxIMPLEMENT_APP(BareApp);
 #include <string>
 #include <vector>
 
-#include "gui/wx_window.h"
-
 namespace {
 
 double Now() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-int RunChild(int argc, char** argv) {
-  const char* runDirectory = argc > 3 ? argv[3] : "/tmp";
-  char* rest[] = {argv[0], nullptr};
-  return sarvoke::RunWindowProgram(1, rest, runDirectory);
 }
 
 // Starts Xvfb on a free display and points DISPLAY at it; returns its pid.
@@ -154,7 +146,6 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) return RunChild(argc, argv);
   const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 10;
 
   pid_t xserver = -1;
@@ -205,8 +196,9 @@ int main(int argc, char** argv) {
   const std::string folder = selfPath.substr(0, selfPath.rfind('/') + 1);
   const std::vector<std::string> bareProgram = {folder + "window_startup_bare"};
   const std::vector<std::string> layoutProgram = {folder + "window_startup_layout"};
-  const std::vector<std::string> sarvokeProgram = {selfPath, "--child", "sarvoke", directory};
-  for (const auto& p : {bareProgram, layoutProgram}) {
+  // The program itself, as installed beside the command line: build/src/gui -> build/src/cli.
+  const std::vector<std::string> sarvokeProgram = {folder + "../cli/sarvoke-window", "--run-dir", directory};
+  for (const auto& p : {bareProgram, layoutProgram, sarvokeProgram}) {
     if (access(p[0].c_str(), X_OK) != 0) {
       std::fprintf(stderr, "window_startup_bench: no %s\n", p[0].c_str());
       return 1;

@@ -12,6 +12,8 @@
 #include <wx/wx.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "../lab/aria2_daemon.h"
@@ -452,6 +454,39 @@ TEST(WindowSearch, TheDownloadsPageFollowsADownloadAndPausesIt) {
   EXPECT_TRUE(PumpUntil([&] { return list->GetItemText(0, 5) == U8(u8"已暂停"); }, 20000));
   EXPECT_FALSE(test::SaveScreenshot("window-downloads.png").empty());
   CloseWindow(frame, *app);
+}
+
+// The program itself (sarvoke-window), whose libcurl is loaded when first used: it reads the lab's board
+// over POP3 and writes the board's page, and libcurl is then in the process.
+TEST(WindowSearch, TheProgramLoadsLibcurlWhenItFirstNeedsItAndReadsTheBoard) {
+  const std::string dir = test::MakeTempDirectory(), run = dir + "/run";
+  LabProcess lab(dir, SARVOKE_SOURCE_DIR "/lab/board.txt");
+  ASSERT_TRUE(lab.ready) << "the lab did not start";
+  std::filesystem::create_directories(run);
+  // The board's page goes to the user's private runtime folder: one of the test's own.
+  const std::string runtime = dir + "/runtime";
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("SARVOKE_ENDPOINTS", (dir + "/endpoints.ini").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    execl(SARVOKE_WINDOW_PROGRAM, SARVOKE_WINDOW_PROGRAM, "--run-dir", run.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  auto boardShown = [&] {
+    Bytes page;
+    return ReadWholeFile(runtime + "/sarvoke/lyb.html", page) &&
+           Text(page.begin(), page.end()).find("今天又来看看有没有新留言") != Text::npos;
+  };
+  const bool shown = PumpUntil(boardShown, 30000);
+  std::ifstream maps("/proc/" + std::to_string(child) + "/maps");
+  const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+  kill(child, SIGTERM);
+  waitpid(child, nullptr, 0);
+  EXPECT_TRUE(shown) << "the board was not read";
+  EXPECT_NE(mapped.find("libcurl"), std::string::npos);
 }
 
 }  // namespace
