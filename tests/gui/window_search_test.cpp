@@ -456,9 +456,9 @@ TEST(WindowSearch, TheDownloadsPageFollowsADownloadAndPausesIt) {
   CloseWindow(frame, *app);
 }
 
-// The program itself (sarvoke-window), whose libcurl is loaded when first used: it reads the lab's board
-// over POP3 and writes the board's page, and libcurl is then in the process.
-TEST(WindowSearch, TheProgramLoadsLibcurlWhenItFirstNeedsItAndReadsTheBoard) {
+// The program itself (sarvoke-window), whose libcurl and GMime are loaded when first used: it reads the
+// lab's board over POP3 and writes the board's page, and both are then in the process.
+TEST(WindowSearch, TheProgramLoadsLibcurlAndGMimeWhenItFirstNeedsThemAndReadsTheBoard) {
   const std::string dir = test::MakeTempDirectory(), run = dir + "/run";
   LabProcess lab(dir, SARVOKE_SOURCE_DIR "/lab/board.txt");
   ASSERT_TRUE(lab.ready) << "the lab did not start";
@@ -487,6 +487,7 @@ TEST(WindowSearch, TheProgramLoadsLibcurlWhenItFirstNeedsItAndReadsTheBoard) {
   waitpid(child, nullptr, 0);
   EXPECT_TRUE(shown) << "the board was not read";
   EXPECT_NE(mapped.find("libcurl"), std::string::npos);
+  EXPECT_NE(mapped.find("libgmime"), std::string::npos);
 }
 
 }  // namespace
