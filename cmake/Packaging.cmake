@@ -75,6 +75,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window loads libcurl and GMime when it first needs them (src/gui/*_on_demand_posix.cpp): no binary
+# names them, so dpkg-shlibdeps cannot find them, and they are said here.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.88), libgmime-3.0-0 (>= 3.2)")
 # Links go to the browser and download managers through xdg-open; the window's text is Chinese.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-noto-cjk")
 # The binaries are built with debug information; the package carries the program alone.
