@@ -25,6 +25,7 @@ void BindEvents(const std::shared_ptr<App>& shared) {
   App* app = shared.get();
   WindowModel& w = app->window;
   w.Bind(Text(kMainWindow), Event::Created, [app](int) { WindowCreated(*app); });
+  w.Bind(Text(kMainWindow), Event::Shown, [app](int) { WindowShown(*app); });
   w.Bind(Text(kMainWindow), Event::Destroying, [app](int) { WindowClosing(*app); });
   BindListEvents(*app);
   BindBoardEvents(*app);
@@ -50,13 +51,23 @@ void WindowCreated(App& app) {
   const Text problem = LoadSettings(w, app.runDirectory);
   if (!problem.empty()) w.MessageBox(problem);
   LoadSearchHistory(app);
-  if (app.workersAtStart) StartTicker(app);
   app.mailbox = CurrentMailboxAccount();
   ChooseQqIdentity(app);
   // The board's start values; a refresh that finds entries reads them all anew.
   app.board.settings = BoardSettings{};
   app.board.postAllowed = true;
-  if (app.workersAtStart) RefreshBoard(app, RefreshCause::WindowCreated);
+  if (!app.workersWhenShown) StartWorkersOfStart(app);
+}
+
+void WindowShown(App& app) {
+  if (app.workersWhenShown) StartWorkersOfStart(app);
+}
+
+void StartWorkersOfStart(App& app) {
+  if (!app.workersAtStart || app.startWorkersStarted) return;
+  app.startWorkersStarted = true;
+  StartTicker(app);
+  RefreshBoard(app, RefreshCause::WindowCreated);
 }
 
 void WindowClosing(App& app) { SaveSettings(app.window, app.runDirectory); }

@@ -72,6 +72,7 @@ enum class Event {
   LeftButtonDown,
   ItemSelected,
   HeaderClicked,  // a list view's column header; `arg` is the column, from 0
+  Shown,          // the main window is on the screen (its first paint); said by front-ends that draw one
 };
 
 // What the background check of a row's share page found; the window shows Dead rows greyed. Nothing

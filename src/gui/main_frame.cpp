@@ -292,6 +292,7 @@ void MainFrame::OnShown() {
   if (auto it = widgets_.find("编辑框1"); it != widgets_.end() && it->second.window)
     it->second.window->SetFocus();
   CreateLaterWidgets();
+  RunHandler(Text(kMainWindow), Event::Shown);
   for (auto& [name, w] : widgets_) {
     if (w.kind != ControlKind::WebBrowser || w.window) continue;
     const Control c = Model().Snapshot(name);
@@ -347,6 +348,8 @@ wxFrame* OpenMainWindow(const std::shared_ptr<App>& app) {
   PrepareToolkit();
   // The window checks the listed shares in the background; the command line only when asked to.
   app->search.checkRows = true;
+  // The ticker and the board start reading once the window is on the screen (OnShown).
+  app->workersWhenShown = true;
   auto* frame = new MainFrame(app);
   frame->RunHandler(Text(kMainWindow), Event::Created);
   frame->FlushChanges();  // the start state shows from the first paint
