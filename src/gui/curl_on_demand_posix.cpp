@@ -24,6 +24,16 @@ F Lookup(const char* name) {
   return library ? reinterpret_cast<F>(dlsym(library, name)) : nullptr;
 }
 
+// An option's value is one argument of the type its number's range says (an easy handle's options and a
+// multi handle's are numbered alike).
+template <typename R, typename Handle, typename Option>
+R ForwardOption(R (*real)(Handle, Option, ...), Handle handle, Option option, va_list ap) {
+  if (option < CURLOPTTYPE_OBJECTPOINT) return real(handle, option, va_arg(ap, long));
+  if (option >= CURLOPTTYPE_OFF_T && option < CURLOPTTYPE_BLOB)
+    return real(handle, option, va_arg(ap, curl_off_t));
+  return real(handle, option, va_arg(ap, void*));  // objects, functions and blobs: a pointer
+}
+
 }  // namespace
 
 // The library's own function of this name, looked up once.
@@ -56,19 +66,12 @@ const char* curl_easy_strerror(CURLcode code) {
   return real ? real(code) : "libcurl could not be loaded";
 }
 
-// An option's value is one argument of the type its number's range says.
 CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
   SARVOKE_CURL(curl_easy_setopt);
   if (!real) return CURLE_FAILED_INIT;
   va_list ap;
   va_start(ap, option);
-  CURLcode r;
-  if (option < CURLOPTTYPE_OBJECTPOINT)
-    r = real(curl, option, va_arg(ap, long));
-  else if (option >= CURLOPTTYPE_OFF_T && option < CURLOPTTYPE_BLOB)
-    r = real(curl, option, va_arg(ap, curl_off_t));
-  else
-    r = real(curl, option, va_arg(ap, void*));  // objects, functions and blobs: a pointer
+  const CURLcode r = ForwardOption(real, curl, option, ap);
   va_end(ap);
   return r;
 }
@@ -158,13 +161,7 @@ CURLMcode curl_multi_setopt(CURLM* multi, CURLMoption option, ...) {
   if (!real) return CURLM_BAD_HANDLE;
   va_list ap;
   va_start(ap, option);
-  CURLMcode r;
-  if (option < CURLOPTTYPE_OBJECTPOINT)
-    r = real(multi, option, va_arg(ap, long));
-  else if (option >= CURLOPTTYPE_OFF_T && option < CURLOPTTYPE_BLOB)
-    r = real(multi, option, va_arg(ap, curl_off_t));
-  else
-    r = real(multi, option, va_arg(ap, void*));
+  const CURLMcode r = ForwardOption(real, multi, option, ap);
   va_end(ap);
   return r;
 }
