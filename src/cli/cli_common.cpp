@@ -155,8 +155,7 @@ std::string ParseSearchOptions(int argc, char** argv, SearchOptions& o) {
         return "--type needs video, audio, doc, archive, program, image or all";
     } else if (a == "--min-size" || a == "--max-size") {
       std::int64_t& bound = a == "--min-size" ? o.filter.minBytes : o.filter.maxBytes;
-      if (!value(v) || v.empty() || v[0] < '0' || v[0] > '9' || (bound = SizeInBytes(v)) < 0)
-        return a + " needs a size such as 700K, 100M or 2G";
+      if (!value(v) || (bound = SizeBoundInBytes(v)) < 0) return a + " needs a size such as 700K, 100M or 2G";
     } else if (a == "--alive") {
       o.filter.hideDead = true;
       o.check = true;

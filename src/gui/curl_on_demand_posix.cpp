@@ -7,21 +7,16 @@
 // the program says that the network could not be reached.
 #define CURL_DISABLE_TYPECHECK  // the checking macros would take the names defined here
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <cstdarg>
 
+#include "gui/on_demand_library.h"
+
 namespace {
 
-void* Library() {
+void* Curl() {
   static void* const handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
   return handle;
-}
-
-template <typename F>
-F Lookup(const char* name) {
-  void* library = Library();
-  return library ? reinterpret_cast<F>(dlsym(library, name)) : nullptr;
 }
 
 // An option's value is one argument of the type its number's range says (an easy handle's options and a
@@ -34,40 +29,43 @@ R ForwardOption(R (*real)(Handle, Option, ...), Handle handle, Option option, va
   return real(handle, option, va_arg(ap, void*));  // objects, functions and blobs: a pointer
 }
 
+using sarvoke::on_demand::Nothing;
+
 }  // namespace
 
-// The library's own function of this name, looked up once.
-#define SARVOKE_CURL(name) static const auto real = Lookup<decltype(&::name)>(#name)
+#define SARVOKE_CURL(ret, name, params, args, fallback) \
+  SARVOKE_FORWARD(Curl(), ret, name, params, args, fallback)
 
 extern "C" {
 
-CURLcode curl_global_init(long flags) {
-  SARVOKE_CURL(curl_global_init);
-  return real ? real(flags) : CURLE_FAILED_INIT;
-}
-
-CURL* curl_easy_init() {
-  SARVOKE_CURL(curl_easy_init);
-  return real ? real() : nullptr;
-}
-
-void curl_easy_cleanup(CURL* curl) {
-  SARVOKE_CURL(curl_easy_cleanup);
-  if (real) real(curl);
-}
-
-CURLcode curl_easy_perform(CURL* curl) {
-  SARVOKE_CURL(curl_easy_perform);
-  return real ? real(curl) : CURLE_FAILED_INIT;
-}
-
-const char* curl_easy_strerror(CURLcode code) {
-  SARVOKE_CURL(curl_easy_strerror);
-  return real ? real(code) : "libcurl could not be loaded";
-}
+SARVOKE_CURL(CURLcode, curl_global_init, (long flags), (flags), CURLE_FAILED_INIT)
+SARVOKE_CURL(CURL*, curl_easy_init, (), (), nullptr)
+SARVOKE_CURL(void, curl_easy_cleanup, (CURL * curl), (curl), Nothing<void>())
+SARVOKE_CURL(CURLcode, curl_easy_perform, (CURL * curl), (curl), CURLE_FAILED_INIT)
+SARVOKE_CURL(const char*, curl_easy_strerror, (CURLcode code), (code), "libcurl could not be loaded")
+SARVOKE_CURL(curl_slist*, curl_slist_append, (curl_slist * list, const char* text), (list, text), nullptr)
+SARVOKE_CURL(void, curl_slist_free_all, (curl_slist * list), (list), Nothing<void>())
+SARVOKE_CURL(void, curl_free, (void* p), (p), Nothing<void>())
+SARVOKE_CURL(CURLSH*, curl_share_init, (), (), nullptr)
+SARVOKE_CURL(CURLM*, curl_multi_init, (), (), nullptr)
+SARVOKE_CURL(CURLMcode, curl_multi_cleanup, (CURLM * multi), (multi), CURLM_BAD_HANDLE)
+SARVOKE_CURL(CURLMcode, curl_multi_add_handle, (CURLM * multi, CURL* curl), (multi, curl), CURLM_BAD_HANDLE)
+SARVOKE_CURL(CURLMcode, curl_multi_remove_handle, (CURLM * multi, CURL* curl), (multi, curl),
+             CURLM_BAD_HANDLE)
+SARVOKE_CURL(CURLMcode, curl_multi_perform, (CURLM * multi, int* running), (multi, running), CURLM_BAD_HANDLE)
+SARVOKE_CURL(CURLMcode, curl_multi_poll,
+             (CURLM * multi, curl_waitfd extra[], unsigned int count, int timeoutMs, int* ready),
+             (multi, extra, count, timeoutMs, ready), CURLM_BAD_HANDLE)
+SARVOKE_CURL(CURLMsg*, curl_multi_info_read, (CURLM * multi, int* left), (multi, left), nullptr)
+SARVOKE_CURL(CURLU*, curl_url, (), (), nullptr)
+SARVOKE_CURL(void, curl_url_cleanup, (CURLU * url), (url), Nothing<void>())
+SARVOKE_CURL(CURLUcode, curl_url_get, (CURLU * url, CURLUPart part, char** out, unsigned int flags),
+             (url, part, out, flags), CURLUE_OUT_OF_MEMORY)
+SARVOKE_CURL(CURLUcode, curl_url_set, (CURLU * url, CURLUPart part, const char* text, unsigned int flags),
+             (url, part, text, flags), CURLUE_OUT_OF_MEMORY)
 
 CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
-  SARVOKE_CURL(curl_easy_setopt);
+  SARVOKE_REAL(Curl(), curl_easy_setopt);
   if (!real) return CURLE_FAILED_INIT;
   va_list ap;
   va_start(ap, option);
@@ -76,9 +74,19 @@ CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
   return r;
 }
 
+CURLMcode curl_multi_setopt(CURLM* multi, CURLMoption option, ...) {
+  SARVOKE_REAL(Curl(), curl_multi_setopt);
+  if (!real) return CURLM_BAD_HANDLE;
+  va_list ap;
+  va_start(ap, option);
+  const CURLMcode r = ForwardOption(real, multi, option, ap);
+  va_end(ap);
+  return r;
+}
+
 // Every item's value is written through a pointer.
 CURLcode curl_easy_getinfo(CURL* curl, CURLINFO info, ...) {
-  SARVOKE_CURL(curl_easy_getinfo);
+  SARVOKE_REAL(Curl(), curl_easy_getinfo);
   if (!real) return CURLE_FAILED_INIT;
   va_list ap;
   va_start(ap, info);
@@ -87,28 +95,8 @@ CURLcode curl_easy_getinfo(CURL* curl, CURLINFO info, ...) {
   return r;
 }
 
-curl_slist* curl_slist_append(curl_slist* list, const char* text) {
-  SARVOKE_CURL(curl_slist_append);
-  return real ? real(list, text) : nullptr;
-}
-
-void curl_slist_free_all(curl_slist* list) {
-  SARVOKE_CURL(curl_slist_free_all);
-  if (real) real(list);
-}
-
-void curl_free(void* p) {
-  SARVOKE_CURL(curl_free);
-  if (real) real(p);
-}
-
-CURLSH* curl_share_init() {
-  SARVOKE_CURL(curl_share_init);
-  return real ? real() : nullptr;
-}
-
 CURLSHcode curl_share_setopt(CURLSH* share, CURLSHoption option, ...) {
-  SARVOKE_CURL(curl_share_setopt);
+  SARVOKE_REAL(Curl(), curl_share_setopt);
   if (!real) return CURLSHE_NOMEM;
   va_list ap;
   va_start(ap, option);
@@ -119,71 +107,6 @@ CURLSHcode curl_share_setopt(CURLSH* share, CURLSHoption option, ...) {
     r = real(share, option, va_arg(ap, void*));  // the lock functions, the user's data
   va_end(ap);
   return r;
-}
-
-CURLM* curl_multi_init() {
-  SARVOKE_CURL(curl_multi_init);
-  return real ? real() : nullptr;
-}
-
-CURLMcode curl_multi_cleanup(CURLM* multi) {
-  SARVOKE_CURL(curl_multi_cleanup);
-  return real ? real(multi) : CURLM_BAD_HANDLE;
-}
-
-CURLMcode curl_multi_add_handle(CURLM* multi, CURL* curl) {
-  SARVOKE_CURL(curl_multi_add_handle);
-  return real ? real(multi, curl) : CURLM_BAD_HANDLE;
-}
-
-CURLMcode curl_multi_remove_handle(CURLM* multi, CURL* curl) {
-  SARVOKE_CURL(curl_multi_remove_handle);
-  return real ? real(multi, curl) : CURLM_BAD_HANDLE;
-}
-
-CURLMcode curl_multi_perform(CURLM* multi, int* running) {
-  SARVOKE_CURL(curl_multi_perform);
-  return real ? real(multi, running) : CURLM_BAD_HANDLE;
-}
-
-CURLMcode curl_multi_poll(CURLM* multi, curl_waitfd extra[], unsigned int count, int timeoutMs, int* ready) {
-  SARVOKE_CURL(curl_multi_poll);
-  return real ? real(multi, extra, count, timeoutMs, ready) : CURLM_BAD_HANDLE;
-}
-
-CURLMsg* curl_multi_info_read(CURLM* multi, int* left) {
-  SARVOKE_CURL(curl_multi_info_read);
-  return real ? real(multi, left) : nullptr;
-}
-
-CURLMcode curl_multi_setopt(CURLM* multi, CURLMoption option, ...) {
-  SARVOKE_CURL(curl_multi_setopt);
-  if (!real) return CURLM_BAD_HANDLE;
-  va_list ap;
-  va_start(ap, option);
-  const CURLMcode r = ForwardOption(real, multi, option, ap);
-  va_end(ap);
-  return r;
-}
-
-CURLU* curl_url() {
-  SARVOKE_CURL(curl_url);
-  return real ? real() : nullptr;
-}
-
-void curl_url_cleanup(CURLU* url) {
-  SARVOKE_CURL(curl_url_cleanup);
-  if (real) real(url);
-}
-
-CURLUcode curl_url_get(CURLU* url, CURLUPart part, char** out, unsigned int flags) {
-  SARVOKE_CURL(curl_url_get);
-  return real ? real(url, part, out, flags) : CURLUE_OUT_OF_MEMORY;
-}
-
-CURLUcode curl_url_set(CURLU* url, CURLUPart part, const char* text, unsigned int flags) {
-  SARVOKE_CURL(curl_url_set);
-  return real ? real(url, part, text, flags) : CURLUE_OUT_OF_MEMORY;
 }
 
 }  // extern "C"

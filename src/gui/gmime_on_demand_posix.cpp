@@ -4,39 +4,21 @@
 // GMime functions it calls instead of the library's; each forwards to the library's own, looked up once.
 // Where GMime cannot be loaded every call answers nothing (a null object, a zero), the board reads as
 // unreadable and a post is not sent, and nothing dereferences what was not made.
-#include <dlfcn.h>
 #include <gmime/gmime.h>
 
-#include <type_traits>
+#include "gui/on_demand_library.h"
 
 namespace {
 
-void* Library() {
+void* GMime() {
   static void* const handle = dlopen("libgmime-3.0.so.0", RTLD_NOW | RTLD_LOCAL);
   return handle;
 }
 
-// What a call answers without the library: nothing, a null object, a zero.
-template <typename R>
-R Nothing() {
-  if constexpr (!std::is_void_v<R>) return R{};
-}
-
-template <typename F>
-F Lookup(const char* name) {
-  void* library = Library();
-  return library ? reinterpret_cast<F>(dlsym(library, name)) : nullptr;
-}
-
 }  // namespace
 
-// A forwarding definition: `ret name params`, calling the library's `name` with `args`.
-#define SARVOKE_GMIME(ret, name, params, args)                 \
-  ret name params {                                            \
-    static const auto real = Lookup<decltype(&::name)>(#name); \
-    if (!real) return Nothing<ret>();                          \
-    return real args;                                          \
-  }
+#define SARVOKE_GMIME(ret, name, params, args) \
+  SARVOKE_FORWARD(GMime(), ret, name, params, args, sarvoke::on_demand::Nothing<ret>())
 
 extern "C" {
 

@@ -222,18 +222,9 @@ constexpr int kFilterTickMs = 500;
 
 // A size box's bound: -1 for an empty box; false when the text is no size.
 bool SizeBound(const Text& text, std::int64_t& bound) {
-  std::size_t a = 0, b = text.size();
-  while (a < b && text[a] == ' ') ++a;
-  while (b > a && text[b - 1] == ' ') --b;
-  if (a == b) {
-    bound = -1;
-    return true;
-  }
-  if (text[a] < '0' || text[a] > '9') return false;
-  const std::int64_t bytes = SizeInBytes(std::string_view(text).substr(a, b - a));
-  if (bytes < 0) return false;
-  bound = bytes;
-  return true;
+  const Text typed = TrimBlanks(text);
+  bound = typed.empty() ? -1 : SizeBoundInBytes(typed);
+  return typed.empty() || bound >= 0;
 }
 
 }  // namespace

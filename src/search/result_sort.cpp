@@ -1,10 +1,10 @@
 #include "search/result_sort.h"
 
-#include "search/result_filter.h"
-
 #include <algorithm>
 #include <numeric>
 #include <vector>
+
+#include "search/result_filter.h"
 
 namespace sarvoke {
 namespace {
@@ -73,6 +73,11 @@ int Compare(const Key& a, const Key& b) {
 }
 
 }  // namespace
+
+std::int64_t SizeBoundInBytes(std::string_view text) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') return -1;
+  return SizeInBytes(text);
+}
 
 std::int64_t SizeInBytes(std::string_view size) {
   std::size_t i = 0;

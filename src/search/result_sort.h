@@ -17,6 +17,8 @@ enum SortColumn { kSortByName = 0, kSortBySize, kSortBySharer, kSortByTime, kSor
 
 // The bytes a size text stands for ("800K", "1.2M", "2G", "512B", "12.5 MB"); -1 for none.
 std::int64_t SizeInBytes(std::string_view size);
+// A size bound as a user writes one ("700K", "100M", "2G"): a number first; -1 when it reads as no size.
+std::int64_t SizeBoundInBytes(std::string_view text);
 
 // Sorts the list by `column` (a SortColumn), ascending or descending; rows of equal keys keep their
 // order, and rows without a key (an empty size or time) come last either way. Does nothing for another

@@ -1,7 +1,6 @@
 #include "search/search_history.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "app/settings.h"
@@ -16,40 +15,17 @@ constexpr std::size_t kWordLimit = 200;
 
 std::string KeyOf(std::size_t i) { return "Word" + std::to_string(i + 1); }
 
+// The word as the history keeps it: a pasted line break or tab stands for a space, blanks at the ends
+// go, and a long word keeps its start in whole characters.
 Text Trimmed(const Text& word) {
-  std::size_t a = 0, b = word.size();
-  while (a < b && (word[a] == ' ' || word[a] == '\t')) ++a;
-  while (b > a && (word[b - 1] == ' ' || word[b - 1] == '\t')) --b;
-  Text t = word.substr(a, b - a);
+  Text t = word;
   for (char& c : t)
     if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-  if (t.size() > kWordLimit) {
-    // Cut between characters: count lead bytes from the start.
-    std::size_t i = 0;
-    while (i < t.size()) {
-      const std::size_t step = static_cast<unsigned char>(t[i]) >= 0x81 && i + 1 < t.size() ? 2 : 1;
-      if (i + step > kWordLimit) break;
-      i += step;
-    }
-    t.resize(i);
-  }
-  return t;
+  return TextLeftWhole(TrimBlanks(t), kWordLimit);
 }
 
-bool SameWord(const Text& a, const Text& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    // Only ASCII letters fold; a second byte of a double-byte character is compared as it is.
-    if (x >= 0x81 && i + 1 < a.size()) {
-      if (x != y || a[i + 1] != b[i + 1]) return false;
-      ++i;
-      continue;
-    }
-    if (std::tolower(x) != std::tolower(y)) return false;
-  }
-  return true;
-}
+// The same word but for the case of its ASCII letters.
+bool SameWord(const Text& a, const Text& b) { return AsciiLower(a) == AsciiLower(b); }
 
 void Offer(App& app) {
   std::vector<Text> items = app.search.history;
