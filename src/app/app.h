@@ -39,11 +39,11 @@ struct App : std::enable_shared_from_this<App> {
   // Whether the window's creation starts its worker threads (the ticker's fetch, the board's refresh);
   // tests that have no use for them, and no services for them to reach, switch them off.
   bool workersAtStart = true;
-  // Set by a front-end that says when its window is on the screen (Event::Shown): those workers then start
-  // at that moment rather than at the window's creation, so that they (and the libraries they load) do not
-  // compete with the window's own start.
+  // Set by a front-end that says when its window is on the screen (Event::Shown): those workers, and the
+  // look for the QQ client's windows, then start at that moment rather than at the window's creation, so
+  // that they (and the libraries they load) do not compete with the window's own start.
   bool workersWhenShown = false;
-  bool startWorkersStarted = false;  // the ticker's fetch and the board's refresh of the start, once
+  bool startFinished = false;  // FinishStart ran
   // Set by ProgramExit; worker routines look at it before they touch the window again.
   std::atomic<bool> exiting{false};
   // Held by each display of the QQ avatar: each runs on a worker, and all write the same files and
@@ -84,9 +84,10 @@ int ProgramStart(const std::function<void(const std::shared_ptr<App>&)>& showWin
 // The window's creation, its coming on the screen and about-to-be-destroyed events.
 void WindowCreated(App& app);
 void WindowShown(App& app);
-// The ticker's fetch and the board's refresh that the window's start makes (once; none without
-// workersAtStart).
-void StartWorkersOfStart(App& app);
+// What the window's start does once the window is on the screen, or at its creation for a view that does
+// not say when that is (once): the ticker's fetch, the choice of the poster's QQ identity, and the board's
+// refresh (the workers only with workersAtStart).
+void FinishStart(App& app);
 void WindowClosing(App& app);
 
 // Releases the program-wide state: the view is detached first, so that worker threads that still run

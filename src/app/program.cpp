@@ -52,22 +52,24 @@ void WindowCreated(App& app) {
   if (!problem.empty()) w.MessageBox(problem);
   LoadSearchHistory(app);
   app.mailbox = CurrentMailboxAccount();
-  ChooseQqIdentity(app);
   // The board's start values; a refresh that finds entries reads them all anew.
   app.board.settings = BoardSettings{};
   app.board.postAllowed = true;
-  if (!app.workersWhenShown) StartWorkersOfStart(app);
+  if (!app.workersWhenShown) FinishStart(app);
 }
 
 void WindowShown(App& app) {
-  if (app.workersWhenShown) StartWorkersOfStart(app);
+  if (app.workersWhenShown) FinishStart(app);
 }
 
-void StartWorkersOfStart(App& app) {
-  if (!app.workersAtStart || app.startWorkersStarted) return;
-  app.startWorkersStarted = true;
-  StartTicker(app);
-  RefreshBoard(app, RefreshCause::WindowCreated);
+void FinishStart(App& app) {
+  if (app.startFinished) return;
+  app.startFinished = true;
+  if (app.workersAtStart) StartTicker(app);
+  // The QQ client's windows are read from the display server (a connection of its own), and what they
+  // decide shows on the board's page only.
+  ChooseQqIdentity(app);
+  if (app.workersAtStart) RefreshBoard(app, RefreshCause::WindowCreated);
 }
 
 void WindowClosing(App& app) { SaveSettings(app.window, app.runDirectory); }

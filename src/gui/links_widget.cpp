@@ -35,12 +35,12 @@ wxString LinksWidget::GetLabel() const {
 // Where each caption and separator goes, from the left edge.
 void LinksWidget::Layout(const std::vector<wxString>& captions) {
   spans_.clear();
-  wxClientDC dc(this);
-  dc.SetFont(GetFont());
+  // Measured by the window, without a device context of its own: the text is laid out as the theme's
+  // widgets lay theirs, with the fonts they have loaded.
   int x = 0;
   for (std::size_t i = 0; i < captions.size(); ++i) {
-    if (i > 0) x += dc.GetTextExtent("|").x;
-    const int width = dc.GetTextExtent(captions[i]).x;
+    if (i > 0) x += GetTextExtent("|").x;
+    const int width = GetTextExtent(captions[i]).x;
     spans_.push_back({x, width});
     x += width;
   }

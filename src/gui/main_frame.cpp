@@ -1,3 +1,4 @@
+#include "/tmp/tr/trace.h"
 #include "gui/main_frame.h"
 
 #include <wx/display.h>
@@ -29,10 +30,12 @@ MainFrame::MainFrame(const std::shared_ptr<App>& app)
       app_(app),
       bridge_(std::make_shared<Bridge>()),
       blocker_(this) {
+  TraceMark("frame");
   const wxFont font = WindowFont();
+  TraceMark("windowfont");
   SetFont(font);
   UseFontEverywhere(font.GetFaceName().utf8_string(), font.GetFractionalPointSize());
-  scale_ = LayoutScale(font);
+  scale_ = LayoutScale(*this, font);
   SetIcons(ProgramIcons());
   // The design at this font's size is the least the window can be.
   SetClientSize(DesignClientSize(scale_));
@@ -149,6 +152,7 @@ MainFrame::MainFrame(const std::shared_ptr<App>& app)
   // The first paint says the window is on the screen.
   root_->Bind(wxEVT_PAINT, [this](wxPaintEvent& e) {
     e.Skip();
+    if (!shown_) TraceMark("paint");
     if (!shown_) CallAfter([this] { OnShown(); });
   });
   ApplyLook();
@@ -199,21 +203,26 @@ void MainFrame::Place(Widget& w, const Control& c) {
     static_cast<LabelWidget*>(w.window)->SetTextPlace(text.x, c.width < 0 ? -1 : text.width);
     return;
   }
-  wxRect r = ControlRect(c, Model(), room);
+  wxRect r = PlannedRect(c, w.onPage);
   if (w.kind == ControlKind::ComboBox) {
     // A drop-down the theme draws taller than the design shows whole, centred on its row.
-    const int height = std::max(r.height, w.window->GetBestSize().y);
+    const int height = std::max(r.height, NaturalHeight(w.window));
     r.y -= (height - r.height) / 2;
     r.height = height;
   }
-  if (w.onPage) {
+  if (w.window->GetRect() != r) w.window->SetSize(r);
+  if (w.kind == ControlKind::ListView) FitColumns(w, c, room);
+}
+
+wxRect MainFrame::PlannedRect(const Control& c, bool onPage) {
+  wxRect r = ControlRect(c, Model(), Room());
+  if (onPage) {
     // The model places page controls relative to the tab control; the page's client area starts below
     // the tabs. A control that would start above it stays at its top edge.
     r.x = std::max(0, r.x - pageOffset_.x);
     r.y = std::max(0, r.y - pageOffset_.y);
   }
-  if (w.window->GetRect() != r) w.window->SetSize(r);
-  if (w.kind == ControlKind::ListView) FitColumns(w, c, room);
+  return r;
 }
 
 void MainFrame::FitColumns(Widget& w, const Control& c, const WindowRoom& room) {
@@ -353,7 +362,9 @@ wxFrame* OpenMainWindow(const std::shared_ptr<App>& app) {
   auto* frame = new MainFrame(app);
   frame->RunHandler(Text(kMainWindow), Event::Created);
   frame->FlushChanges();  // the start state shows from the first paint
+  TraceMark("ctor+created");
   frame->Show();
+  TraceMark("opened");
   return frame;
 }
 

@@ -98,6 +98,8 @@ class MainFrame : public wxFrame {
   void CreateLaterWidgets();
   wxWindow* ParentOf(const Control& c);
   void Place(Widget& w, const Control& c);
+  // Where the model puts `c` in its parent, for a control on a page or not.
+  wxRect PlannedRect(const Control& c, bool onPage);
   void Apply(const Text& name, Property what);
   void ApplyLook();
   void SyncRows(Widget& w, const Control& c);

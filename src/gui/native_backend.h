@@ -12,6 +12,11 @@ class wxWindow;
 
 namespace sarvoke {
 
+// On the GUI thread, first thing once the toolkit has started, and once its loop has ended (also when it
+// could not start). The system's font configuration, which the window's first text waits for, is read
+// meanwhile on a thread of its own, while the theme loads.
+void ToolkitStarted();
+void ToolkitEnded();
 // Installs the window's style sheet on the default screen (once).
 void InstallCompactStyle();
 // Every window of the program without an icon of its own (the message boxes, the dialogs) shows `icons`.
@@ -19,6 +24,9 @@ void UseIconsForEveryWindow(const wxIconBundle& icons);
 // The scrollbars of `window` and its inner windows stay drawn while there is something to scroll, rather
 // than showing only under the mouse, so that a list says it holds more rows than fit.
 void KeepScrollbarsShown(wxWindow* window);
+// The height the theme draws `window` at, in pixels: asked of the system alone, without wxWidgets' best
+// size, which measures the width of every item of a list as well.
+int NaturalHeight(wxWindow* window);
 // Every widget of the program draws its text in `face` (UTF-8) at `points`.
 void UseFontEverywhere(const std::string& face, double points);
 // The faces with Chinese letters and proportional Latin ones to draw the window in, the best first, for

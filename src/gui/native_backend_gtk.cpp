@@ -1,5 +1,6 @@
 #include "gui/native_backend.h"
 
+#include <fontconfig/fontconfig.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <wx/app.h>
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace sarvoke {
 namespace {
@@ -33,7 +35,18 @@ std::string DisplayName(const char* variable) {
   return name;
 }
 
+std::thread fontConfiguration;
+
 }  // namespace
+
+void ToolkitStarted() {
+  // Safe beside Pango's own reading of it: the first to finish sets it, the other's copy is dropped.
+  if (!fontConfiguration.joinable()) fontConfiguration = std::thread([] { FcInit(); });
+}
+
+void ToolkitEnded() {
+  if (fontConfiguration.joinable()) fontConfiguration.join();
+}
 
 void CloseTopWindowOnEndRequests() {
   g_unix_signal_add(SIGTERM, CloseOnSignal, nullptr);
@@ -93,6 +106,14 @@ void KeepScrollbarsShown(wxWindow* window) {
   if (widget && GTK_IS_SCROLLED_WINDOW(widget))
     gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(widget), FALSE);
   for (wxWindow* child : window->GetChildren()) KeepScrollbarsShown(child);
+}
+
+int NaturalHeight(wxWindow* window) {
+  GtkWidget* widget = window ? window->GetHandle() : nullptr;
+  if (!widget) return 0;
+  int natural = 0;
+  gtk_widget_get_preferred_height(widget, nullptr, &natural);
+  return natural;
 }
 
 void UseFontEverywhere(const std::string& face, double points) {

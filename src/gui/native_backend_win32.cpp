@@ -8,12 +8,18 @@
 
 namespace sarvoke {
 
+void ToolkitStarted() {}
+void ToolkitEnded() {}
+
 void InstallCompactStyle() {}
 
 // The message boxes and dialogs are Windows' own; they show the icon of the program's resources.
 void UseIconsForEveryWindow(const wxIconBundle&) {}
 
 void KeepScrollbarsShown(wxWindow*) {}
+
+// A Win32 control's best height is a sum of metrics, cheap to ask.
+int NaturalHeight(wxWindow* window) { return window ? window->GetBestSize().y : 0; }
 
 // Menus, message boxes and tooltips draw in the system's own fonts, which the user chose.
 void UseFontEverywhere(const std::string&, double) {}

@@ -14,7 +14,9 @@ const wxIconBundle& ProgramIcons() {
     // The parser writes into its text.
     std::string svg = kProgramIconSvg;
     const wxBitmapBundle drawn = wxBitmapBundle::FromSVG(svg.data(), wxSize(256, 256));
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    // The sizes of title bars, task bars and window switchers. Larger ones come from the icon theme the
+    // package installs; drawn here they took a tenth of the window's start, mostly in handing them over.
+    for (int size : {16, 24, 32, 48, 64}) {
       const wxBitmap bitmap = drawn.GetBitmap(wxSize(size, size));
       if (!bitmap.IsOk()) continue;
       wxIcon icon;

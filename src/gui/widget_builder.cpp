@@ -27,8 +27,10 @@ void MainFrame::CreateWidget(const Control& c) {
   wxWindow* parent = ParentOf(c);
   w.onPage = parent != root_;
   const wxString name = ToWx(c.name);
-  const wxPoint pos(c.left, c.top);
-  const wxSize size(c.width, c.height);
+  // Made where it stands: a control made elsewhere and moved lays itself out twice (the list its header).
+  const wxRect planned = PlannedRect(c, w.onPage);
+  const wxPoint pos = planned.GetPosition();
+  const wxSize size = planned.GetSize();
   const Text control = c.name;
   switch (c.kind) {
     case ControlKind::Label: {

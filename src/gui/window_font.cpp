@@ -1,6 +1,5 @@
 #include "gui/window_font.h"
 
-#include <wx/dcmemory.h>
 #include <wx/fontenum.h>
 #include <wx/settings.h>
 
@@ -24,12 +23,11 @@ wxFont WindowFont() {
   return font;
 }
 
-double LayoutScale(const wxFont& font) {
-  // A Chinese letter is one em wide.
-  wxBitmap scratch(8, 8);
-  wxMemoryDC dc(scratch);
-  dc.SetFont(font);
-  const int em = dc.GetTextExtent(wxString::FromUTF8("\xe4\xb8\xad")).x;  // 中
+double LayoutScale(const wxWindow& window, const wxFont& font) {
+  // A Chinese letter is one em wide. Measured without a device context of its own, which would load the
+  // face once more for itself.
+  int em = 0;
+  window.GetTextExtent(wxString::FromUTF8("\xe4\xb8\xad"), &em, nullptr, nullptr, nullptr, &font);  // 中
   return std::max(1.0, static_cast<double>(em) / kDesignFontPixels);
 }
 

@@ -1,3 +1,4 @@
+#include "/tmp/tr/trace.h"
 #include "gui/wx_window.h"
 
 #include <wx/wx.h>
@@ -33,6 +34,8 @@ class WindowApp : public wxApp {
   bool OnInit() override {
     // The toolkit is up: from here its own log target, with its boxes, is made when first needed.
     toolkitStarted = true;
+    TraceMark("OnInit");
+    ToolkitStarted();
     delete wxLog::SetActiveTarget(nullptr);
     PrepareToolkit();  // before any window, the first box included
     CloseTopWindowOnEndRequests();
@@ -56,6 +59,7 @@ int ShowWindowAndRunLoop(const std::shared_ptr<App>& app, int argc, char** argv)
   delete wxLog::SetActiveTarget(new SilentLog);  // wxEntry deletes the target it ends with
   wxApp::SetInstance(new WindowApp(app));        // wxEntry owns and deletes it
   const int status = wxEntry(argc, argv);
+  ToolkitEnded();
   return status != 0 && !toolkitStarted ? kToolkitDidNotStart : status;
 }
 
