@@ -1,4 +1,3 @@
-#include "/tmp/tr/trace.h"
 #include "gui/wx_window.h"
 
 #include <wx/wx.h>
@@ -34,7 +33,6 @@ class WindowApp : public wxApp {
   bool OnInit() override {
     // The toolkit is up: from here its own log target, with its boxes, is made when first needed.
     toolkitStarted = true;
-    TraceMark("OnInit");
     ToolkitStarted();
     delete wxLog::SetActiveTarget(nullptr);
     PrepareToolkit();  // before any window, the first box included

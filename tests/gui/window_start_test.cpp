@@ -112,8 +112,8 @@ int ProgramWindowWidth(int scale, const std::string& endpoints) {
     _exit(127);
   }
   const std::string command =
-      "timeout 30 xdotool search --sync --onlyvisible --name Sarvoke getwindowgeometry --shell 2>/dev/null | "
-      "sed -n 's/^WIDTH=//p' | head -1";
+      "xdotool getwindowgeometry --shell \"$(" SARVOKE_SOURCE_DIR "/tests/gui/wait-for-window Sarvoke 30)\" "
+      "2>/dev/null | sed -n 's/^WIDTH=//p' | head -1";
   int width = 0;
   if (FILE* out = popen(command.c_str(), "r")) {
     if (std::fscanf(out, "%d", &width) != 1) width = 0;

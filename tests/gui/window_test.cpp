@@ -627,8 +627,7 @@ TEST(WindowProgram, ComesUpWithUnreachableServicesAndClosesOnTerminate) {
           static_cast<char*>(nullptr));
     _exit(127);
   }
-  const std::string wait = "xdotool search --sync --onlyvisible --name 'Sarvoke' >/dev/null 2>&1";
-  const std::string command = "timeout 30 " + wait;
+  const std::string command = SARVOKE_SOURCE_DIR "/tests/gui/wait-for-window Sarvoke 30 >/dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0);
   kill(child, SIGTERM);
   int status = 0;

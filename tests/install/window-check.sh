@@ -35,7 +35,7 @@ run_window_once() {
   shift 3
   "$@" >"$work/window.log" 2>&1 &
   local pid=$! loaded="" status
-  if ! timeout 60 xdotool search --sync --onlyvisible --name Sarvoke >/dev/null 2>&1; then
+  if ! "$(dirname "${BASH_SOURCE[0]}")/../gui/wait-for-window" Sarvoke 60 >/dev/null; then
     kill "$pid" 2>/dev/null
     echo "FAIL: $label: no window came up: $(cat "$work/window.log")" >&2
     return 1
