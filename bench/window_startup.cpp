@@ -4,19 +4,23 @@
 //
 //   window_startup_bench [runs]        (starts a private X server when DISPLAY is not set)
 //
-// The bare window is this file built on its own against wxWidgets' core and base alone
-// (WINDOW_STARTUP_BARE, the window_startup_bare program beside the benchmark): built into the benchmark it
-// would load every library the program loads, and its start-up would not be a bare window's.
+// The bare windows are this file built on its own against wxWidgets' core and base alone
+// (WINDOW_STARTUP_BARE, the window_startup_bare, _layout and _page programs beside the benchmark): built
+// into the benchmark they would load every library the program loads, and their start-up would not be a
+// bare window's.
 #ifdef WINDOW_STARTUP_BARE
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/wx.h>
 
 // The smallest wxWidgets program with a window like the program's: a frame of the same size at the same
-// place, shown once it is built. Built with WINDOW_STARTUP_LAYOUT it carries the start page's layout as
-// well: a notebook of four Chinese tabs, two text boxes, a drop-down list, a five-column list and six
-// buttons, in the CJK face the program uses, so that what a window of that kind costs any program is
-// told from what the program adds.
+// place, shown once it is built. Built with WINDOW_STARTUP_LAYOUT it carries a layout of the start page's
+// kind as well: a notebook of four Chinese tabs, two text boxes, a drop-down list, a five-column list and
+// six buttons, in the CJK face the program uses, so that what a window of that kind costs any program is
+// told from what the program adds. Built with WINDOW_STARTUP_PAGE too, it carries every control the
+// start page shows, made of wxWidgets' stock controls: the five tabs, the search box's drop-down of
+// earlier words, the filter row under the list (a drop-down list, two text boxes, a check box), a seventh
+// button, and the labels as static texts.
 class BareApp : public wxApp {
  public:
   bool OnInit() override {
@@ -29,9 +33,17 @@ class BareApp : public wxApp {
     auto* book = new wxNotebook(frame, wxID_ANY);
     auto* page = new wxPanel(book);
     book->AddPage(page, wxString::FromUTF8("文件搜索"));
+#ifdef WINDOW_STARTUP_PAGE
+    for (const char* tab : {"建议反馈", "使用帮助", "更新说明", "下载任务"})
+#else
     for (const char* tab : {"建议反馈", "使用帮助", "更新说明"})
+#endif
       book->AddPage(new wxPanel(book), wxString::FromUTF8(tab));
+#ifdef WINDOW_STARTUP_PAGE
+    new wxComboBox(page, wxID_ANY, "", wxPoint(8, 8), wxSize(200, 24), 0, nullptr, wxTE_PROCESS_ENTER);
+#else
     new wxTextCtrl(page, wxID_ANY, "", wxPoint(8, 8), wxSize(200, 24));
+#endif
     new wxTextCtrl(page, wxID_ANY, "", wxPoint(220, 8), wxSize(150, 24));
     const wxString sizes[] = {"10", "20", "50", "100"};
     new wxComboBox(page, wxID_ANY, "20", wxPoint(380, 8), wxSize(70, 24), 4, sizes, wxCB_READONLY);
@@ -43,6 +55,24 @@ class BareApp : public wxApp {
       new wxButton(page, wxID_ANY, wxString::FromUTF8(caption), wxPoint(x, 350), wxSize(90, 28));
       x += 96;
     }
+#ifdef WINDOW_STARTUP_PAGE
+    new wxButton(page, wxID_ANY, wxString::FromUTF8("旋风下载"), wxPoint(x, 350), wxSize(90, 28));
+    wxArrayString kinds;
+    for (const char* kind : {"全部", "视频", "音乐", "文档", "压缩包", "程序", "图片"})
+      kinds.Add(wxString::FromUTF8(kind));
+    (new wxChoice(page, wxID_ANY, wxPoint(40, 316), wxSize(72, 24), kinds))->SetSelection(0);
+    new wxTextCtrl(page, wxID_ANY, "", wxPoint(160, 316), wxSize(56, 24));
+    new wxTextCtrl(page, wxID_ANY, "", wxPoint(232, 316), wxSize(56, 24));
+    new wxCheckBox(page, wxID_ANY, wxString::FromUTF8("隐藏失效分享"), wxPoint(472, 316), wxSize(128, 24));
+    int y = 0;
+    for (const char* label : {"欲搜索的文件名:", "屏蔽关键字:", "每页显示", "条", "类型:", "大小:", "-",
+                              "(如 100M，回车生效)", "当前第1页"}) {
+      new wxStaticText(page, wxID_ANY, wxString::FromUTF8(label), wxPoint(600, y), wxSize(90, 20));
+      y += 20;
+    }
+    for (const char* label : {"", "访问官网|空间", ""})
+      new wxStaticText(frame, wxID_ANY, wxString::FromUTF8(label), wxPoint(0, 0), wxSize(80, 16));
+#endif
 #else
     new wxPanel(frame);
 #endif
@@ -196,9 +226,10 @@ int main(int argc, char** argv) {
   const std::string folder = selfPath.substr(0, selfPath.rfind('/') + 1);
   const std::vector<std::string> bareProgram = {folder + "window_startup_bare"};
   const std::vector<std::string> layoutProgram = {folder + "window_startup_layout"};
+  const std::vector<std::string> pageProgram = {folder + "window_startup_page"};
   // The program itself, as installed beside the command line: build/src/gui -> build/src/cli.
   const std::vector<std::string> sarvokeProgram = {folder + "../cli/sarvoke-window", "--run-dir", directory};
-  for (const auto& p : {bareProgram, layoutProgram, sarvokeProgram}) {
+  for (const auto& p : {bareProgram, layoutProgram, pageProgram, sarvokeProgram}) {
     if (access(p[0].c_str(), X_OK) != 0) {
       std::fprintf(stderr, "window_startup_bench: no %s\n", p[0].c_str());
       return 1;
@@ -207,11 +238,13 @@ int main(int argc, char** argv) {
   // One start of each first, so that both find the libraries and fonts in the page cache.
   TimeToMapped(bareProgram);
   TimeToMapped(layoutProgram);
+  TimeToMapped(pageProgram);
   TimeToMapped(sarvokeProgram);
-  std::vector<double> bare, layout, sarvoke;
+  std::vector<double> bare, layout, page, sarvoke;
   for (int i = 0; i < runs; ++i) {
     bare.push_back(TimeToMapped(bareProgram));
     layout.push_back(TimeToMapped(layoutProgram));
+    page.push_back(TimeToMapped(pageProgram));
     sarvoke.push_back(TimeToMapped(sarvokeProgram));
   }
   close(listener);
@@ -221,17 +254,19 @@ int main(int argc, char** argv) {
     waitpid(xserver, nullptr, 0);
   }
   if (std::count(bare.begin(), bare.end(), -1.0) || std::count(layout.begin(), layout.end(), -1.0) ||
-      std::count(sarvoke.begin(), sarvoke.end(), -1.0)) {
+      std::count(page.begin(), page.end(), -1.0) || std::count(sarvoke.begin(), sarvoke.end(), -1.0)) {
     std::fprintf(stderr, "window_startup_bench: a window never came up\n");
     return 1;
   }
-  const double b = Median(bare), l = Median(layout), s = Median(sarvoke);
+  const double b = Median(bare), l = Median(layout), p = Median(page), s = Median(sarvoke);
   std::printf("start-up to the window mapped, median of %d runs, endpoints never answering\n", runs);
-  std::printf("  empty wxWidgets frame             %7.1f ms\n", b * 1000);
-  std::printf("  wxWidgets window of the same layout %5.1f ms\n", l * 1000);
-  std::printf("  sarvoke window                    %7.1f ms\n", s * 1000);
-  std::printf("  ratio to the same layout          %7.2f (goal at most 1.10)\n", s / l);
-  std::printf("  ratio to the empty frame          %7.2f\n", s / b);
+  std::printf("  empty wxWidgets frame                      %7.1f ms\n", b * 1000);
+  std::printf("  wxWidgets window of the layout's kind      %7.1f ms\n", l * 1000);
+  std::printf("  wxWidgets window of every start page control %5.1f ms\n", p * 1000);
+  std::printf("  sarvoke window                             %7.1f ms\n", s * 1000);
+  std::printf("  ratio to the layout's kind                 %7.2f (goal at most 1.10)\n", s / l);
+  std::printf("  ratio to every start page control          %7.2f\n", s / p);
+  std::printf("  ratio to the empty frame                   %7.2f\n", s / b);
   return 0;
 }
 

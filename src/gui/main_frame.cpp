@@ -1,4 +1,3 @@
-#include "/tmp/tr/trace.h"
 #include "gui/main_frame.h"
 
 #include <wx/display.h>
@@ -30,11 +29,8 @@ MainFrame::MainFrame(const std::shared_ptr<App>& app)
       app_(app),
       bridge_(std::make_shared<Bridge>()),
       blocker_(this) {
-  TraceMark("frame");
-  const wxFont font = WindowFont();
-  TraceMark("windowfont");
+  const wxFont& font = WindowFont();
   SetFont(font);
-  UseFontEverywhere(font.GetFaceName().utf8_string(), font.GetFractionalPointSize());
   scale_ = LayoutScale(*this, font);
   SetIcons(ProgramIcons());
   // The design at this font's size is the least the window can be.
@@ -152,7 +148,6 @@ MainFrame::MainFrame(const std::shared_ptr<App>& app)
   // The first paint says the window is on the screen.
   root_->Bind(wxEVT_PAINT, [this](wxPaintEvent& e) {
     e.Skip();
-    if (!shown_) TraceMark("paint");
     if (!shown_) CallAfter([this] { OnShown(); });
   });
   ApplyLook();
@@ -205,8 +200,10 @@ void MainFrame::Place(Widget& w, const Control& c) {
   }
   wxRect r = PlannedRect(c, w.onPage);
   if (w.kind == ControlKind::ComboBox) {
-    // A drop-down the theme draws taller than the design shows whole, centred on its row.
-    const int height = std::max(r.height, NaturalHeight(w.window));
+    // A drop-down the theme draws taller than the design shows whole, centred on its row. Its height
+    // follows from the font and the theme, which stay: asked once.
+    if (w.naturalHeight <= 0) w.naturalHeight = NaturalHeight(w.window);
+    const int height = std::max(r.height, w.naturalHeight);
     r.y -= (height - r.height) / 2;
     r.height = height;
   }
@@ -228,11 +225,14 @@ wxRect MainFrame::PlannedRect(const Control& c, bool onPage) {
 void MainFrame::FitColumns(Widget& w, const Control& c, const WindowRoom& room) {
   auto* list = dynamic_cast<wxListCtrl*>(w.window);
   if (!list) return;
-  // The file name takes the room a larger window gives.
   for (int i = 0; i < list->GetColumnCount() && i < static_cast<int>(c.columns.size()); ++i) {
-    const int width = Scaled(c.columns[i].width, room.scale) + (i == 0 ? room.extraWidth : 0);
+    const int width = ColumnWidth(c, i, room);
     if (list->GetColumnWidth(i) != width) list->SetColumnWidth(i, width);
   }
+}
+
+int MainFrame::ColumnWidth(const Control& c, std::size_t column, const WindowRoom& room) const {
+  return Scaled(c.columns[column].width, room.scale) + (column == 0 ? room.extraWidth : 0);
 }
 
 void MainFrame::PlaceStatus() {
@@ -253,6 +253,10 @@ void MainFrame::ShowLegend() {
 
 void MainFrame::Relayout() {
   if (shutDown_) return;
+  // The toolkit says the size again as the window comes up: the widgets already stand for it.
+  const wxSize size = root_->GetClientSize();
+  if (size == laidOutFor_) return;
+  laidOutFor_ = size;
   for (auto& [name, w] : widgets_) Place(w, Model().Snapshot(name, false));
   PlaceStatus();
 }
@@ -362,9 +366,7 @@ wxFrame* OpenMainWindow(const std::shared_ptr<App>& app) {
   auto* frame = new MainFrame(app);
   frame->RunHandler(Text(kMainWindow), Event::Created);
   frame->FlushChanges();  // the start state shows from the first paint
-  TraceMark("ctor+created");
   frame->Show();
-  TraceMark("opened");
   return frame;
 }
 

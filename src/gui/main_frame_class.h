@@ -47,6 +47,7 @@ struct Widget {
   wxWindow* web = nullptr;  // made by the web view module
   HtmlFallback* fallback = nullptr;
   std::uint64_t rowsShown = 0;  // the list's row revision the widget mirrors
+  int naturalHeight = 0;        // a drop-down's height as the theme draws it, once asked
 };
 
 // A message box asked for on a worker thread, waiting for the GUI thread to show it.
@@ -114,6 +115,8 @@ class MainFrame : public wxFrame {
   void UpdatePageOffset();
   WindowRoom Room() const;
   void FitColumns(Widget& w, const Control& c, const WindowRoom& room);
+  // A list column's width in `room`: the file name's column takes the room a larger window gives.
+  int ColumnWidth(const Control& c, std::size_t column, const WindowRoom& room) const;
   void PlaceStatus();
   void ShowLegend();
   void Relayout();  // every widget again, for the window's new size
@@ -146,6 +149,7 @@ class MainFrame : public wxFrame {
   wxWindow* legend_ = nullptr;
   double scale_ = 1.0;  // the window's font against the design's
   wxRect normalRect_;
+  wxSize laidOutFor_;  // the root's size the widgets were last placed for
   bool maximizeWhenShown_ = false;  // the window's place when last neither maximized nor iconized
   InputBlocker blocker_;
   int handlerDepth_ = 0;

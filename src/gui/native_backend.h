@@ -17,8 +17,11 @@ namespace sarvoke {
 // meanwhile on a thread of its own, while the theme loads.
 void ToolkitStarted();
 void ToolkitEnded();
-// Installs the window's style sheet on the default screen (once).
-void InstallCompactStyle();
+// Installs the window's style sheet on the default screen (once): controls compact enough for the heights
+// the window gives them, and every widget's text in `face` (UTF-8) at `points`, the widgets that
+// wxWidgets does not reach (menus, dialogs, tooltips) included. One sheet, loaded once: each sheet added
+// has the toolkit work out every widget's style again.
+void InstallStyle(const std::string& face, double points);
 // Every window of the program without an icon of its own (the message boxes, the dialogs) shows `icons`.
 void UseIconsForEveryWindow(const wxIconBundle& icons);
 // The scrollbars of `window` and its inner windows stay drawn while there is something to scroll, rather
@@ -27,8 +30,6 @@ void KeepScrollbarsShown(wxWindow* window);
 // The height the theme draws `window` at, in pixels: asked of the system alone, without wxWidgets' best
 // size, which measures the width of every item of a list as well.
 int NaturalHeight(wxWindow* window);
-// Every widget of the program draws its text in `face` (UTF-8) at `points`.
-void UseFontEverywhere(const std::string& face, double points);
 // The faces with Chinese letters and proportional Latin ones to draw the window in, the best first, for
 // when the system's GUI font lacks Chinese.
 std::vector<std::string> PreferredChineseFaces();

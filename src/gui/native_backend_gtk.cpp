@@ -70,21 +70,28 @@ std::vector<std::string> PreferredChineseFaces() {
   return {"Noto Sans CJK SC", "Source Han Sans SC", "WenQuanYi Micro Hei", "Microsoft YaHei"};
 }
 
-void InstallCompactStyle() {
+void InstallStyle(const std::string& face, double points) {
   static bool installed = false;
   if (installed) return;
   GdkScreen* screen = gdk_screen_get_default();
   if (!screen) return;
   installed = true;
   // The window's controls are 20 to 24 pixels high; the theme's paddings would clip their text.
-  static const char css[] =
+  std::string css =
       "entry { min-height: 0; padding-top: 0; padding-bottom: 0; }\n"
       "button { min-height: 0; min-width: 0; padding: 0 4px; }\n"
       "combobox button, combobox box { min-height: 0; padding-top: 0; padding-bottom: 0; }\n"
       "notebook tab { min-height: 0; padding: 2px 8px; }\n"
       "notebook header.top tabs { margin: 0; }\n";
+  if (!face.empty() && face.find('"') == std::string::npos && points > 0) {
+    char size[32];
+    // The style sheet wants a decimal point whatever the locale.
+    const long centi = std::lround(points * 100);
+    std::snprintf(size, sizeof size, "%ld.%02ld", centi / 100, centi % 100);
+    css += "* { font-family: \"" + face + "\"; font-size: " + size + "pt; }\n";
+  }
   GtkCssProvider* provider = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+  gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
   gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(provider);
@@ -114,23 +121,6 @@ int NaturalHeight(wxWindow* window) {
   int natural = 0;
   gtk_widget_get_preferred_height(widget, nullptr, &natural);
   return natural;
-}
-
-void UseFontEverywhere(const std::string& face, double points) {
-  static GtkCssProvider* provider = nullptr;
-  GdkScreen* screen = gdk_screen_get_default();
-  if (!screen || face.empty() || face.find('"') != std::string::npos || points <= 0) return;
-  if (!provider) {
-    provider = gtk_css_provider_new();
-    gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
-                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  }
-  char size[32];
-  // The style sheet wants a decimal point whatever the locale.
-  const long centi = std::lround(points * 100);
-  std::snprintf(size, sizeof size, "%ld.%02ld", centi / 100, centi % 100);
-  const std::string css = "* { font-family: \"" + face + "\"; font-size: " + size + "pt; }\n";
-  gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
 }
 
 }  // namespace sarvoke

@@ -11,7 +11,9 @@ namespace sarvoke {
 void ToolkitStarted() {}
 void ToolkitEnded() {}
 
-void InstallCompactStyle() {}
+// Win32's controls are compact already, and menus, message boxes and tooltips draw in the system's own
+// fonts, which the user chose.
+void InstallStyle(const std::string&, double) {}
 
 // The message boxes and dialogs are Windows' own; they show the icon of the program's resources.
 void UseIconsForEveryWindow(const wxIconBundle&) {}
@@ -21,8 +23,6 @@ void KeepScrollbarsShown(wxWindow*) {}
 // A Win32 control's best height is a sum of metrics, cheap to ask.
 int NaturalHeight(wxWindow* window) { return window ? window->GetBestSize().y : 0; }
 
-// Menus, message boxes and tooltips draw in the system's own fonts, which the user chose.
-void UseFontEverywhere(const std::string&, double) {}
 
 // Microsoft YaHei UI is the system's Chinese UI face since Windows 8 (Microsoft YaHei on 7); SimSun is on
 // every Chinese Windows.

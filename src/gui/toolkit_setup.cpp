@@ -10,6 +10,7 @@
 #include "gui/main_frame.h"
 #include "gui/native_backend.h"
 #include "gui/program_icon.h"
+#include "gui/window_font.h"
 
 namespace sarvoke {
 namespace {
@@ -39,7 +40,8 @@ void PrepareToolkit() {
   wxSetAssertHandler(ReportToolkitCheck);
 #endif
   wxInitAllImageHandlers();
-  InstallCompactStyle();
+  const wxFont& font = WindowFont();
+  InstallStyle(font.GetFaceName().utf8_string(), font.GetFractionalPointSize());
   UseIconsForEveryWindow(ProgramIcons());
 }
 

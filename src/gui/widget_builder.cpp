@@ -113,8 +113,10 @@ void MainFrame::CreateWidget(const Control& c) {
       // the focused one.
       auto* list =
           new wxListCtrl(parent, wxID_ANY, pos, size, wxLC_REPORT | wxBORDER_THEME, wxDefaultValidator, name);
-      for (const ListColumn& col : c.columns)
-        list->AppendColumn(ToWx(col.header), wxLIST_FORMAT_LEFT, col.width);
+      // At the widths the window's room gives them (FitColumns), so that they are not set twice.
+      const WindowRoom room = Room();
+      for (std::size_t i = 0; i < c.columns.size(); ++i)
+        list->AppendColumn(ToWx(c.columns[i].header), wxLIST_FORMAT_LEFT, ColumnWidth(c, i, room));
       auto select = [this, control, list](wxListEvent&) {
         if (!applying_) TellListSelection(control, list);
       };
