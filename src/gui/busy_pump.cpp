@@ -2,10 +2,10 @@
 // while the handler waits, and what arrived meanwhile runs afterwards.
 #include "gui/busy_pump.h"
 
-#include <wx/html/htmlwin.h>
 #include <wx/listctrl.h>
 #include <wx/wx.h>
 
+#include "gui/html_view_module.h"
 #include "gui/label_widget.h"
 #include "gui/main_frame_class.h"
 #include "gui/wx_text.h"
@@ -25,7 +25,7 @@ bool IsUserInput(wxEventType t) {
          t == wxEVT_RIGHT_UP || t == wxEVT_RIGHT_DCLICK || t == wxEVT_MIDDLE_DOWN || t == wxEVT_MIDDLE_UP ||
          t == wxEVT_MIDDLE_DCLICK || t == wxEVT_AUX1_DOWN || t == wxEVT_AUX2_DOWN || t == wxEVT_MOUSEWHEEL ||
          t == wxEVT_CONTEXT_MENU || t == wxEVT_BUTTON || t == wxEVT_CHOICE ||
-         t == wxEVT_LIST_ITEM_ACTIVATED || t == wxEVT_HTML_LINK_CLICKED;
+         t == wxEVT_LIST_ITEM_ACTIVATED || t == HtmlLinkClickedEventType();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <wx/image.h>
 #include <wx/mstream.h>
 #include <wx/weakref.h>
+#include <wx/window.h>
 
 #include <map>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "board/board_pages.h"
+#include "gui/html_view_module.h"
 #include "platform/files.h"
 #include "platform/image_converter.h"
 #include "platform/read_url.h"
@@ -92,41 +94,52 @@ std::string WithFetchedPictures(const std::string& page) {
 
 }  // namespace
 
-HtmlFallback::HtmlFallback(wxWindow* parent, const wxString& name, const wxPoint& pos, const wxSize& size)
-    : wxHtmlWindow(parent, wxID_ANY, pos, size, wxHW_DEFAULT_STYLE, name) {
+HtmlFallback* HtmlFallback::Create(wxWindow* parent, const wxString& name, const wxPoint& pos,
+                                   const wxSize& size) {
+  const HtmlViewModule& module = LoadHtmlViewModule();
+  if (!module.newView) return nullptr;
+  wxWindow* window = module.newView(parent, name, pos, size);
+  if (!window) return nullptr;
   static const bool memoryFiles = [] {
     wxFileSystem::AddHandler(new wxMemoryFSHandler);
     return true;
   }();
   (void)memoryFiles;
+  auto* fallback = new HtmlFallback(window);
+  window->SetClientObject(fallback);  // the window deletes it
+  return fallback;
+}
+
+HtmlFallback* HtmlFallback::Of(wxWindow* window) {
+  return window ? dynamic_cast<HtmlFallback*>(window->GetClientObject()) : nullptr;
 }
 
 void HtmlFallback::ShowFile(const std::string& path) {
   Bytes bytes, css;
   if (!ReadWholeFile(path, bytes)) {
     page_.clear();
-    shown_.clear();
-    SetPage(wxString());
+    path_ = path;
+    Render();
     return;
   }
   const auto slash = path.find_last_of("/\\");
   ReadWholeFile(path.substr(0, slash == std::string::npos ? 0 : slash + 1) + "lyb.css", css);
   page_ = AnsiToUtf8(BoardPageWithoutStylesheet(std::string(bytes.begin(), bytes.end()),
                                                 std::string(css.begin(), css.end())));
-  m_FS->ChangePathTo(wxString::FromUTF8(path.c_str()), false);
+  path_ = path;
   Render();
 
   std::vector<std::string> wanted;
   for (const std::string& address : PictureAddresses(page_))
     if (!Pictures().count(address) && Fetching().insert(address).second) wanted.push_back(address);
   if (wanted.empty()) return;
-  wxWeakRef<HtmlFallback> self(this);
-  StartThread([self, wanted] {
+  wxWeakRef<wxWindow> view(window_);
+  StartThread([view, wanted] {
     for (const std::string& address : wanted) {
       // The address is the page's text, where HTML writes & as &amp;.
       wxImage image = DecodeSafely(ReadUrl(DecodeHtmlEntities(address), kPictureDeadlineMs));
       if (!wxTheApp) return;
-      wxTheApp->CallAfter([self, address, image] {
+      wxTheApp->CallAfter([view, address, image] {
         static int next = 0;
         std::string name;
         if (image.IsOk()) {
@@ -135,17 +148,15 @@ void HtmlFallback::ShowFile(const std::string& path) {
         }
         Pictures()[address] = name;
         Fetching().erase(address);
-        if (self && !name.empty()) self->Render();
+        if (HtmlFallback* self = Of(view.get()); self && !name.empty()) self->Render();
       });
     }
   });
 }
 
 void HtmlFallback::Render() {
-  const int y = GetViewStart().y;
   shown_ = WithFetchedPictures(page_);
-  SetPage(wxString::FromUTF8(shown_));
-  Scroll(-1, y);
+  LoadHtmlViewModule().show(window_, wxString::FromUTF8(shown_), wxString::FromUTF8(path_));
 }
 
 }  // namespace sarvoke

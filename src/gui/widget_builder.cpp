@@ -277,10 +277,11 @@ void MainFrame::CreateBrowser(Widget& w, const Control& c) {
   if (module.newView) w.web = module.newView(parent, name, pos, size);
   if (w.web) {
     w.window = w.web;
-  } else {
-    w.fallback = new HtmlFallback(parent, name, pos, size);
-    w.window = w.fallback;
+    return;
   }
+  w.fallback = HtmlFallback::Create(parent, name, pos, size);
+  // Neither a web view nor an HTML window on this machine: the box stays an empty panel.
+  w.window = w.fallback ? w.fallback->Window() : new wxPanel(parent, wxID_ANY, pos, size, 0, name);
 }
 
 // The tooltip of the cell under the mouse: its whole text where the column cuts it, and what the check

@@ -1,8 +1,9 @@
 // The window's later additions against the lab: dead shares greyed in the result list once the background
 // check has marked them, while the window goes on taking input, and the two copy items putting their text
-// on the system's clipboard.
+// on the system's clipboard; and the board's HTML window, made from its module.
 #include <gtest/gtest.h>
 #include <wx/clipbrd.h>
+#include <wx/html/htmlwin.h>
 #include <wx/listctrl.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
@@ -12,11 +13,13 @@
 
 #include "app/app.h"
 #include "app/main_window.h"
+#include "gui/html_fallback.h"
 #include "gui/main_frame.h"
 #include "gui/wx_text.h"
 #include "gui_test_support.h"
 #include "lab_server.h"
 #include "net/endpoints.h"
+#include "platform/files.h"
 #include "share/direct_link.h"
 #include "share/liveness_check.h"
 #include "text/code_page.h"
@@ -141,6 +144,27 @@ TEST_F(WindowExtras, TheCopyItemsPutTheirTextOnTheClipboard) {
     EXPECT_TRUE(PumpUntil([&] { return ClipboardText() == ToWx(c.want); }, 5000))
         << ClipboardText().utf8_string() << " is not " << AnsiToUtf8(c.want);
   }
+}
+
+// Where no web view can be made, the board's box is an HTML window from a module loaded when it is first
+// made; it shows the page file (code page 936) in the look the board's stylesheet gives.
+TEST(HtmlWindow, ComesFromItsModuleAndShowsThePageFile) {
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "html");
+  HtmlFallback* fallback = HtmlFallback::Create(frame, "html", wxPoint(0, 0), wxSize(400, 300));
+  ASSERT_TRUE(fallback) << "the HTML window module did not load";
+  EXPECT_EQ(HtmlFallback::Of(fallback->Window()), fallback);
+  EXPECT_EQ(HtmlFallback::Of(frame), nullptr);
+  const std::string dir = test::MakeTempDirectory();
+  ASSERT_TRUE(WriteWholeFile(dir + "/page.htm", std::string_view("<html><body><p>今天又来看看</p></body></html>")));
+  fallback->ShowFile(dir + "/page.htm");
+  auto* html = dynamic_cast<wxHtmlWindow*>(fallback->Window());
+  ASSERT_TRUE(html);
+  EXPECT_TRUE(html->ToText().Contains(ToWx("今天又来看看"))) << html->ToText().utf8_string();
+  EXPECT_NE(fallback->ShownPage().find("<body bgcolor="), std::string::npos) << fallback->ShownPage();
+  fallback->ShowFile(dir + "/missing.htm");
+  EXPECT_TRUE(fallback->ShownPage().empty());
+  frame->Destroy();
+  PumpFor(50);
 }
 
 }  // namespace

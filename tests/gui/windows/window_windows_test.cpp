@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <wx/evtloop.h>
 #include <wx/fontenum.h>
+#include <wx/html/htmlwin.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/uiaction.h>
@@ -147,10 +148,12 @@ TEST_F(WindowsWindow, TheBoardTabShowsTheLabsBoard) {
   ASSERT_TRUE(browser);
   // Wine without its Gecko engine has no web view: the HTML window shows the page, with the stylesheet's
   // look and the pin icon fetched from the lab.
-  auto* fallback = dynamic_cast<HtmlFallback*>(browser);
+  HtmlFallback* fallback = HtmlFallback::Of(browser);
   if (!fallback) GTEST_SKIP() << "a web view shows the board here";
-  ASSERT_TRUE(PumpUntil([&] { return fallback->ToText().Contains(ToWx("今天又来看看有没有新留言")); }))
-      << fallback->ToText().utf8_string();
+  auto* html = dynamic_cast<wxHtmlWindow*>(browser);
+  ASSERT_TRUE(html);
+  ASSERT_TRUE(PumpUntil([&] { return html->ToText().Contains(ToWx("今天又来看看有没有新留言")); }))
+      << html->ToText().utf8_string();
   EXPECT_TRUE(PumpUntil([&] {
     return fallback->ShownPage().find("<img src=\"memory:") != std::string::npos;
   })) << "the pin icon did not come";
