@@ -20,14 +20,20 @@ void LabelWidget::SetLabel(const wxString& s) {
   Refresh();
 }
 
+// The label paints every pixel of itself, so the colours are only kept for its paint: handing them to
+// the toolkit's style as well would have it work out the widget's style again for nothing.
 bool LabelWidget::SetForegroundColour(const wxColour& c) {
   picture_ = wxBitmap();
-  return wxWindow::SetForegroundColour(c);
+  if (!wxWindowBase::SetForegroundColour(c)) return false;
+  Refresh();
+  return true;
 }
 
 bool LabelWidget::SetBackgroundColour(const wxColour& c) {
   picture_ = wxBitmap();
-  return wxWindow::SetBackgroundColour(c);
+  if (!wxWindowBase::SetBackgroundColour(c)) return false;
+  Refresh();
+  return true;
 }
 
 bool LabelWidget::SetFont(const wxFont& font) {

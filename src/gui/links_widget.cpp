@@ -22,7 +22,7 @@ LinksWidget::LinksWidget(wxWindow* parent, const wxString& name, const wxPoint& 
 void LinksWidget::SetLinks(const std::vector<wxString>& captions) {
   if (captions == captions_) return;
   captions_ = captions;
-  Layout(captions_);
+  measured_ = false;
   Refresh();
 }
 
@@ -33,22 +33,26 @@ wxString LinksWidget::GetLabel() const {
 }
 
 // Where each caption and separator goes, from the left edge.
-void LinksWidget::Layout(const std::vector<wxString>& captions) {
+const std::vector<std::pair<int, int>>& LinksWidget::Spans() const {
+  if (measured_) return spans_;
+  measured_ = true;
   spans_.clear();
   // Measured by the window, without a device context of its own: the text is laid out as the theme's
   // widgets lay theirs, with the fonts they have loaded.
   int x = 0;
-  for (std::size_t i = 0; i < captions.size(); ++i) {
+  for (std::size_t i = 0; i < captions_.size(); ++i) {
     if (i > 0) x += GetTextExtent("|").x;
-    const int width = GetTextExtent(captions[i]).x;
+    const int width = GetTextExtent(captions_[i]).x;
     spans_.push_back({x, width});
     x += width;
   }
+  return spans_;
 }
 
 int LinksWidget::LinkAt(const wxPoint& p) const {
-  for (std::size_t i = 0; i < spans_.size(); ++i) {
-    if (p.x >= spans_[i].first && p.x < spans_[i].first + spans_[i].second) return static_cast<int>(i);
+  const auto& spans = Spans();
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    if (p.x >= spans[i].first && p.x < spans[i].first + spans[i].second) return static_cast<int>(i);
   }
   return -1;
 }
@@ -59,15 +63,16 @@ void LinksWidget::OnPaint(wxPaintEvent&) {
   dc.Clear();
   wxFont font = GetFont();
   const int y = (GetClientSize().y - dc.GetTextExtent("X").y) / 2;
-  for (std::size_t i = 0; i < captions_.size() && i < spans_.size(); ++i) {
+  const auto& spans = Spans();
+  for (std::size_t i = 0; i < captions_.size() && i < spans.size(); ++i) {
     if (i > 0) {
       dc.SetFont(font);
       dc.SetTextForeground(GetParent()->GetForegroundColour());
-      dc.DrawText("|", spans_[i].first - dc.GetTextExtent("|").x, y);
+      dc.DrawText("|", spans[i].first - dc.GetTextExtent("|").x, y);
     }
     dc.SetFont(font.Underlined());
     dc.SetTextForeground(*wxBLUE);
-    dc.DrawText(captions_[i], spans_[i].first, y);
+    dc.DrawText(captions_[i], spans[i].first, y);
   }
 }
 

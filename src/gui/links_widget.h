@@ -21,12 +21,15 @@ class LinksWidget : public wxWindow {
   bool AcceptsFocus() const override { return false; }
 
  private:
-  void Layout(const std::vector<wxString>& captions);
+  // The left edge and width of each caption, measured when first needed (the first paint or click), not
+  // while the window is being made.
+  const std::vector<std::pair<int, int>>& Spans() const;
   int LinkAt(const wxPoint& p) const;  // -1 where no link is
   void OnPaint(wxPaintEvent&);
 
   std::vector<wxString> captions_;
-  std::vector<std::pair<int, int>> spans_;  // left edge and width of each caption
+  mutable std::vector<std::pair<int, int>> spans_;
+  mutable bool measured_ = false;
   std::function<void(int)> onClick_;
 };
 
